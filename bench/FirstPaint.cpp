@@ -1,7 +1,8 @@
 // The viewer as the program starts it, on PATH, ending as soon as the fitted picture has been painted
 // (and, with STEPS above 1, after stepping on STEPS - 1 times, each step painted). Timing the whole
 // process gives the time to the first picture, comparable with another viewer told to quit after
-// showing its pictures once. Usage: tovasel_first_paint PATH [STEPS]
+// showing its pictures once. STEPS 0 keeps the viewer open after its first picture, as the program
+// stays, for timing from outside (tovasel_screen_watch). Usage: tovasel_first_paint PATH [STEPS]
 
 #include "app/Form_Tovasel.h"
 #include "app/TovaselApplication.h"
@@ -40,14 +41,14 @@ private:
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
-  const int steps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+  const int steps = argc > 2 ? std::max(0, std::atoi(argv[2])) : 1;
   TTovaselApplication application(argc, argv);
   // A settings file of its own, so that earlier runs change nothing.
   const QTemporaryDir scratch;
   const std::string folder = scratch.path().toStdString();
   TForm_Tovasel window({argv[1]}, TProgramFiles{folder + "/Tovasel.ini", folder});
   TPaintWatch watch(window, steps);
-  window.Image2->installEventFilter(&watch);
+  if (steps > 0) window.Image2->installEventFilter(&watch);
   window.show();
   return application.exec();
 }
