@@ -3,10 +3,10 @@
 #include "AboutDialog.h"
 #include "SpeedButton.h"
 #include "dropfile/DropFile.h"
-#include "platform/MessageBox.h"
+#include "platform/desktop/MessageBox.h"
 #include "spi/SPIs.h"
 #include "viewer/ImageControl.h"
-#include "viewer/PathText.h"
+#include "platform/files/PathText.h"
 #include "viewer/ThumbnailPages.h"
 
 #include <QAction>

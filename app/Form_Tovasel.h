@@ -4,7 +4,7 @@
 // the members of each concern (folder scan, navigation, rendering, settings ...) are defined in that
 // concern's own file.
 
-#include "UserFolders.h"
+#include "platform/desktop/UserFolders.h"
 #include "viewer/ViewerState.h"
 
 #include <QMainWindow>

@@ -2,7 +2,7 @@
 // show and written at every close request.
 
 #include "Form_Tovasel.h"
-#include "platform/IniFile.h"
+#include "platform/files/IniFile.h"
 
 #include <QGuiApplication>
 #include <QScreen>

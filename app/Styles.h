@@ -3,7 +3,7 @@
 // a dark and a slate-grey theme of our own. The choice applies to every window at once and is not
 // remembered between runs.
 
-#include "platform/Exceptions.h"
+#include "platform/kernel/Exceptions.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "TovaselApplication.h"
 
 #include "Form_Tovasel.h"
-#include "platform/Exceptions.h"
-#include "platform/MessageBox.h"
+#include "platform/kernel/Exceptions.h"
+#include "platform/desktop/MessageBox.h"
 
 #include <QFont>
 #include <QFontDatabase>

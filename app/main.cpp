@@ -4,7 +4,7 @@
 
 #include "Form_Tovasel.h"
 #include "TovaselApplication.h"
-#include "platform/SingleInstance.h"
+#include "platform/desktop/SingleInstance.h"
 
 
 #include <string>

@@ -10,11 +10,11 @@
 // Prints the median and the fastest of N runs of each in milliseconds.
 // Usage: tovasel_decode all|module|graphic|loader FILE [N]
 
-#include "platform/Bitmap.h"
-#include "platform/Picture.h"
-#include "platform/ProgramFolders.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Picture.h"
+#include "platform/files/ProgramFolders.h"
 #include "spi/SPIGraphic.h"
-#include "spi/SPIText.h"
+#include "platform/files/PathText.h"
 #include "spi/SPIs.h"
 
 #include <algorithm>
@@ -43,7 +43,7 @@ const TInSPI& ModuleFor(const TSPIs& registry, const std::string& path) {
   std::ifstream(path, std::ios::binary).read(head.data(), static_cast<std::streamsize>(head.size()));
   std::vector<TSPI*> candidates;
   const TSPIClass classes[] = {&TInSPI::StaticClass()};
-  registry.FindPluginList(classes, ExtractFileExt(path), candidates);
+  registry.FindPluginList(classes, ExtensionPart(path), candidates);
   for (TSPI* spi : candidates) {
     const auto& input = static_cast<const TInSPI&>(*spi);
     if (input.IsSupported(path.c_str(), head.data()) != 0) return input;
@@ -91,7 +91,7 @@ int Run(const std::string& which, const std::string& path, int runs) {
   for (const TWay& way : ways)
     std::printf("%-8s median %8.1f ms   best %8.1f ms   (%d runs, %s)\n", way.Name.c_str(), Median(way.Milliseconds),
                 *std::min_element(way.Milliseconds.begin(), way.Milliseconds.end()), runs,
-                ExtractFileName(module.FileName()).c_str());
+                FileNamePart(module.FileName()).c_str());
   return 0;
 }
 

@@ -1,7 +1,7 @@
 // The viewer's folder scan alone: lists FOLDER's tree with the 12 picture masks and prints the count.
 // Usage: tovasel_scan FOLDER
 
-#include "platform/DirectoryListing.h"
+#include "platform/files/DirectoryListing.h"
 #include "viewer/ViewerState.h"
 
 #include <cstdio>

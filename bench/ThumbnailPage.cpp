@@ -5,7 +5,7 @@
 
 #include "app/Form_Tovasel.h"
 #include "app/TovaselApplication.h"
-#include "platform/Bitmap.h"
+#include "platform/graphics/Bitmap.h"
 #include "viewer/ImageControl.h"
 
 #include <QElapsedTimer>

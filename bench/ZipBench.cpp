@@ -9,8 +9,8 @@
 //   zip_bench decode D64.zip DEFL.zip  decodes the first entry of each in memory, the deflate64 one
 //                                   with our decoder and the deflate one with zlib; prints MB/s
 
-#include "platform/Deflate64.h"
-#include "platform/ZipFile.h"
+#include "platform/zip/Deflate64.h"
+#include "platform/zip/ZipFile.h"
 
 #include <zip.h>
 #include <zlib.h>

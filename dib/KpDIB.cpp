@@ -1,7 +1,7 @@
 #include "KpDIB.h"
 
 #include "KpHalftone.h"
-#include "platform/Picture.h"
+#include "platform/graphics/Picture.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -5,10 +5,10 @@
 
 #include "KpGraph.h"
 #include "KpInternalDIB.h"
-#include "platform/Bitmap.h"
-#include "platform/Canvas.h"
-#include "platform/Colors.h"
-#include "platform/DIBSection.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/pixels/Colors.h"
+#include "platform/graphics/DIBSection.h"
 
 #include <memory>
 #include <string>

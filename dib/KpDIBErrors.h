@@ -2,7 +2,7 @@
 // The DIB library's exceptions. Messages name the class and operation that raised them, as in
 // "TKpDIB.SetWidth: Invalid Width".
 
-#include "platform/Exceptions.h"
+#include "platform/kernel/Exceptions.h"
 
 TV_DECLARE_EXCEPTION(EKpDIBError, Exception)
 TV_DECLARE_EXCEPTION(EKpDIBInvalidDIB, EKpDIBError)

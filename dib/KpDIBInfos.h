@@ -3,7 +3,7 @@
 // block, in the layout that DIB drawing takes directly.
 
 #include "KpDIBErrors.h"
-#include "platform/BitmapTypes.h"
+#include "platform/pixels/BitmapTypes.h"
 
 #include <cstdint>
 #include <cstdlib>

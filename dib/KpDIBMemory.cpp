@@ -1,6 +1,6 @@
 #include "KpDIBInfos.h"
 
-#include "platform/FileMapping.h"
+#include "platform/kernel/FileMapping.h"
 
 #include <cstring>
 #include <sys/mman.h>

@@ -1,7 +1,7 @@
 #include "KpGraph.h"
 
-#include "platform/Clipboard.h"
-#include "platform/Picture.h"
+#include "platform/graphics/Clipboard.h"
+#include "platform/graphics/Picture.h"
 
 void TKpGraphic::Assign(const TPersistent* Source) {
   if (auto* clipboard = dynamic_cast<TClipboard*>(const_cast<TPersistent*>(Source))) {

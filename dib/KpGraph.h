@@ -2,7 +2,7 @@
 // The abstract graphic of the DIB library: a graphic that exchanges one clipboard format and can be
 // assigned from the clipboard.
 
-#include "platform/Graphics.h"
+#include "platform/graphics/Graphics.h"
 
 class TKpGraphic : public TGraphic {
 public:

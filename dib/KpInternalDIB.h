@@ -3,9 +3,9 @@
 // It always holds a valid DIB; every change replaces the whole record at once.
 
 #include "KpDIBInfos.h"
-#include "platform/GlobalMemory.h"
-#include "platform/Palettes.h"
-#include "platform/Streams.h"
+#include "platform/kernel/GlobalMemory.h"
+#include "platform/pixels/Palettes.h"
+#include "platform/files/Streams.h"
 
 class TKpInternalDIB {
 public:

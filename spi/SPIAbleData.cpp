@@ -3,6 +3,7 @@
 #include "SPIDecodedLayout.h"
 #include "SPIRegistry.h"
 #include "SPIText.h"
+#include "platform/files/PathText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -101,7 +102,7 @@ std::vector<const TInSPI*> TInSPIAbleData::CreateLoaderList() const {
   if (const TInSPI* forced = SPIsInstance->GraphicForcedLoader()) return {forced};
   std::vector<TSPI*> found;
   const TSPIClass classes[] = {&TInSPI::StaticClass()};
-  SPIsInstance->FindPluginList(classes, ExtractFileExt(FFileName), found);
+  SPIsInstance->FindPluginList(classes, ExtensionPart(FFileName), found);
   std::vector<const TInSPI*> candidates;
   for (TSPI* spi : found) candidates.push_back(static_cast<const TInSPI*>(spi));
   return candidates;
@@ -120,7 +121,7 @@ void TInSPIAbleData::Load() {
     bool decoded = false;
     for (size_t c = 0; c < candidates.size() && !decoded; ++c) {
       for (int32_t offset : std::span(offsets, macBinary ? 2 : 1)) {
-        DoProgress(TProgressStage::psRunning, 1, "Loading by [" + ExtractFileName(candidates[c]->FileName()) + "]");
+        DoProgress(TProgressStage::psRunning, 1, "Loading by [" + FileNamePart(candidates[c]->FileName()) + "]");
         LoadBySPI(*candidates[c], head, offset);
         if (!IsEmpty()) {
           decoded = true;

@@ -6,8 +6,8 @@
 // modules a file by name, TInSPIAbleFromStream a stream's content as a memory block.
 
 #include "SPIWrappers.h"
-#include "platform/Graphics.h"
-#include "platform/Streams.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/files/Streams.h"
 
 #include <exception>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "SPIBitmap.h"
 
 #include "SPIRegistry.h"
-#include "SPIText.h"
-#include "platform/Picture.h"
+#include "platform/files/PathText.h"
+#include "platform/graphics/Picture.h"
 
 #include <utility>
 
@@ -49,7 +49,7 @@ void TSPIBitmap::LoadedProgress() {
 
 void TSPIBitmap::LoadFromFile(const std::string& Filename) {
   const TGraphicClass& alternative = *ClassType().Parent;
-  const bool alternativeFirst = UpperCase(ExtractFileExt(Filename)) == ".BMP";
+  const bool alternativeFirst = UpperCase(ExtensionPart(Filename)) == ".BMP";
   try {
     AssignDecodedGraphic(TSPIGraphic::CreateFromFile(Filename, alternative, alternativeFirst, ForwardProgress()));
   } catch (...) {
@@ -61,7 +61,7 @@ void TSPIBitmap::LoadFromFile(const std::string& Filename) {
 
 void TSPIBitmap::LoadFromStreamWithName(TStream& Stream, const std::string& FileName) {
   const TGraphicClass& alternative = *ClassType().Parent;
-  const bool alternativeFirst = UpperCase(ExtractFileExt(FileName)) == ".BMP";
+  const bool alternativeFirst = UpperCase(ExtensionPart(FileName)) == ".BMP";
   try {
     AssignDecodedGraphic(
         TSPIGraphic::CreateFromStreamWithName(Stream, FileName, alternative, alternativeFirst, ForwardProgress()));

@@ -5,7 +5,7 @@
 // ordinary bitmap.
 
 #include "SPIGraphic.h"
-#include "platform/Bitmap.h"
+#include "platform/graphics/Bitmap.h"
 
 #include <functional>
 #include <string>

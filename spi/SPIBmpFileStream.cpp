@@ -1,6 +1,6 @@
 #include "SPIBmpFileStream.h"
 
-#include "platform/Exceptions.h"
+#include "platform/kernel/Exceptions.h"
 
 #include <algorithm>
 #include <cstring>

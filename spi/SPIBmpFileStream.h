@@ -2,8 +2,8 @@
 // A decoded picture read as a BMP file without copying it: the 14-byte file header, then the
 // module's header block and pixel block in place. Read only; the blocks must outlive the stream.
 
-#include "platform/BitmapTypes.h"
-#include "platform/Streams.h"
+#include "platform/pixels/BitmapTypes.h"
+#include "platform/files/Streams.h"
 
 class TSPIBmpFileStream : public TStream {
 public:

@@ -1,6 +1,6 @@
 #include "SPIDecodedLayout.h"
 
-#include "platform/BitmapTypes.h"
+#include "platform/pixels/BitmapTypes.h"
 
 #include <cstring>
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 // The plug-in host's exceptions and their messages.
 
-#include "platform/Exceptions.h"
+#include "platform/kernel/Exceptions.h"
 
 #include <string>
 

@@ -3,8 +3,8 @@
 #include "SPIBmpFileStream.h"
 #include "SPIDecodedLayout.h"
 #include "SPIRowsTakeOver.h"
-#include "platform/Bitmap.h"
-#include "platform/Canvas.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // can take it.
 
 #include "SPIAbleData.h"
-#include "platform/Graphics.h"
+#include "platform/graphics/Graphics.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #include "SPIKpDIB.h"
 
-#include "SPIText.h"
-#include "platform/Picture.h"
+#include "platform/files/PathText.h"
+#include "platform/graphics/Picture.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -61,7 +61,7 @@ void TSPIKpDIB::LoadedProgress() {
 }
 
 void TSPIKpDIB::LoadFromFile(const std::string& Filename) {
-  const bool alternativeFirst = UpperCase(ExtractFileExt(Filename)) == ".BMP";
+  const bool alternativeFirst = UpperCase(ExtensionPart(Filename)) == ".BMP";
   try {
     AssignDecodedGraphic(
         TSPIGraphic::CreateFromFile(Filename, TKpDIB::StaticClass(), alternativeFirst, ForwardProgress()));
@@ -73,7 +73,7 @@ void TSPIKpDIB::LoadFromFile(const std::string& Filename) {
 }
 
 void TSPIKpDIB::LoadFromStreamWithName(TStream& Stream, const std::string& FileName) {
-  const bool alternativeFirst = UpperCase(ExtractFileExt(FileName)) == ".BMP";
+  const bool alternativeFirst = UpperCase(ExtensionPart(FileName)) == ".BMP";
   try {
     AssignDecodedGraphic(TSPIGraphic::CreateFromStreamWithName(Stream, FileName, TKpDIB::StaticClass(),
                                                                alternativeFirst, ForwardProgress()));

@@ -1,10 +1,10 @@
 #include "SPIRegistry.h"
 
-#include "SPIText.h"
-#include "platform/FileSearch.h"
-#include "platform/Picture.h"
-#include "platform/ProgramFolders.h"
-#include "platform/Registry.h"
+#include "platform/files/PathText.h"
+#include "platform/files/FileSearch.h"
+#include "platform/graphics/Picture.h"
+#include "platform/files/ProgramFolders.h"
+#include "platform/files/Registry.h"
 
 #include <filesystem>
 
@@ -121,22 +121,22 @@ TSPI* TSPIs::Plugins(int Idx) const { return FPlugins.at(static_cast<size_t>(Idx
 
 void TSPIs::FindPluginList(std::span<const TSPIClass> AClasses, const std::string& APriorityExt,
                            std::vector<TSPI*>& AList) const {
-  const std::string extension = ExtractFileExt(APriorityExt);
+  const std::string extension = ExtensionPart(APriorityExt);
   for (const std::unique_ptr<TSPI>& spi : FPlugins) {
     bool wanted = false;
     for (TSPIClass spiClass : AClasses) wanted = wanted || spi->ClassType().InheritsFrom(*spiClass);
     if (!wanted) continue;
     bool declares = false;
     if (!extension.empty())
-      for (const std::string& filter : spi->ExtNames()) declares = declares || SameText(ExtractFileExt(filter), extension);
+      for (const std::string& filter : spi->ExtNames()) declares = declares || SameText(ExtensionPart(filter), extension);
     if (declares) AList.insert(AList.begin(), spi.get());
     else AList.push_back(spi.get());
   }
 }
 
 void TSPIs::Search(const std::string& AWildCard) {
-  const std::string folder = ExtractFilePath(AWildCard);
-  if (!folder.empty()) SearchFolder(FolderWithSlash(folder), ExtractFileName(AWildCard));
+  const std::string folder = FolderPart(AWildCard);
+  if (!folder.empty()) SearchFolder(FolderWithSlash(folder), FileNamePart(AWildCard));
   else SearchPlaces(AWildCard);
 }
 

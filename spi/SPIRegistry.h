@@ -5,7 +5,7 @@
 // There is one registry per process, reachable as SPIsInstance.
 
 #include "SPIWrappers.h"
-#include "platform/Graphics.h"
+#include "platform/graphics/Graphics.h"
 
 #include <functional>
 #include <initializer_list>

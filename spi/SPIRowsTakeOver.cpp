@@ -1,7 +1,7 @@
 #include "SPIRowsTakeOver.h"
 
 #include "SPIDecodedLayout.h"
-#include "platform/Exceptions.h"
+#include "platform/kernel/Exceptions.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // 24-megapixel picture are 72 MB: copying them into a fresh image costs the copy and, more, the
 // faults of touching that much fresh memory.
 
-#include "platform/BitmapTypes.h"
+#include "platform/pixels/BitmapTypes.h"
 #include "platform/kernel/LocalMemory.h"
 
 #include <QImage>

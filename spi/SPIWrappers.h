@@ -6,7 +6,7 @@
 
 #include "SPIErrors.h"
 #include "SusieAbi.h"
-#include "platform/DynamicModules.h"
+#include "platform/kernel/DynamicModules.h"
 
 #include <memory>
 #include <optional>

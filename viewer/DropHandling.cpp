@@ -2,7 +2,7 @@
 // another in the order they came; the last one's list stays.
 
 #include "app/Form_Tovasel.h"
-#include "viewer/PathText.h"
+#include "platform/files/PathText.h"
 
 #include <QListWidget>
 

@@ -2,9 +2,9 @@
 // wallpaper, through a BMP file beside the settings, and the clipboard.
 
 #include "app/Form_Tovasel.h"
-#include "platform/Bitmap.h"
-#include "platform/MessageBox.h"
-#include "platform/Wallpaper.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/desktop/MessageBox.h"
+#include "platform/desktop/Wallpaper.h"
 #include "viewer/ImageControl.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
 #include "ExtractedEntry.h"
 
-#include "platform/ZipFile.h"
+#include "platform/zip/ZipFile.h"
 
 #include <filesystem>
 

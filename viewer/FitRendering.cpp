@@ -2,7 +2,7 @@
 // panel, drawn from the hidden holder into the shown image with area-averaging resampling.
 
 #include "app/Form_Tovasel.h"
-#include "platform/Bitmap.h"
+#include "platform/graphics/Bitmap.h"
 #include "viewer/FitSize.h"
 #include "viewer/ImageControl.h"
 

@@ -2,8 +2,8 @@
 // tree and shows the first image, a ZIP file lists its entries.
 
 #include "app/Form_Tovasel.h"
-#include "platform/DirectoryListing.h"
-#include "viewer/PathText.h"
+#include "platform/files/DirectoryListing.h"
+#include "platform/files/PathText.h"
 
 #include <QFileDialog>
 #include <QListWidget>

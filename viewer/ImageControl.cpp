@@ -1,6 +1,6 @@
 #include "ImageControl.h"
 
-#include "platform/Bitmap.h"
+#include "platform/graphics/Bitmap.h"
 #include "viewer/FitSize.h"
 
 #include <QPainter>

@@ -3,7 +3,7 @@
 // and Proportional as large as fits the control with its aspect ratio kept. Transparent pixels show
 // the parent's background.
 
-#include "platform/Picture.h"
+#include "platform/graphics/Picture.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 
 #include "app/Form_Tovasel.h"
 #include "viewer/ImageControl.h"
-#include "viewer/PathText.h"
+#include "platform/files/PathText.h"
 
 #include <QListWidget>
 #include <QSlider>

@@ -3,7 +3,7 @@
 // ThumbnailPages.h); a click on a cell shows its entry.
 
 #include "app/Form_Tovasel.h"
-#include "platform/Bitmap.h"
+#include "platform/graphics/Bitmap.h"
 #include "spi/SPIRegistry.h"
 #include "viewer/ExtractedEntry.h"
 #include "viewer/FitSize.h"

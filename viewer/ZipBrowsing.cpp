@@ -2,10 +2,10 @@
 // folder, loads it and deletes it again. The archive is opened anew for every step.
 
 #include "app/Form_Tovasel.h"
-#include "platform/ZipFile.h"
+#include "platform/zip/ZipFile.h"
 #include "viewer/ExtractedEntry.h"
 #include "viewer/ImageControl.h"
-#include "viewer/PathText.h"
+#include "platform/files/PathText.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -1,6 +1,6 @@
-#include "LocalMemory.h"
+#include "platform/kernel/LocalMemory.h"
 
-#include "platform/HandleTable.h"
+#include "platform/kernel/HandleTable.h"
 
 #include <cstring>
 #include <memory>

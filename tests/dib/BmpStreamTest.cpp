@@ -1,7 +1,7 @@
 // BMP files and packed DIBs in and out of the DIB storage.
 
 #include "dib/KpInternalDIB.h"
-#include "platform/FileMapping.h"
+#include "platform/kernel/FileMapping.h"
 #include "support/BmpBuilder.h"
 
 #include <gtest/gtest.h>

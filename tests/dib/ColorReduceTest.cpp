@@ -4,7 +4,7 @@
 #include "DIBTestUtil.h"
 #include "dib/KpColorReduce.h"
 #include "dib/KpConvert.h"
-#include "platform/FileMapping.h"
+#include "platform/kernel/FileMapping.h"
 
 #include <gtest/gtest.h>
 

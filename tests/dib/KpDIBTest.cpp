@@ -1,9 +1,9 @@
 // TKpDIB: sharing, pixels, palettes, sizes, drawing, bitmaps, the clipboard and the picture loader.
 
 #include "dib/KpDIB.h"
-#include "platform/Clipboard.h"
-#include "platform/FileMapping.h"
-#include "platform/Picture.h"
+#include "platform/graphics/Clipboard.h"
+#include "platform/kernel/FileMapping.h"
+#include "platform/graphics/Picture.h"
 #include "support/BmpBuilder.h"
 
 #include <gtest/gtest.h>

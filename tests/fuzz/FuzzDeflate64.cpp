@@ -1,7 +1,7 @@
 // Fuzz target: the deflate64 decoder alone, fed in small pieces so refills land everywhere, with a
 // bounded output that it must never pass.
 
-#include "platform/Deflate64.h"
+#include "platform/zip/Deflate64.h"
 
 #include <algorithm>
 #include <cstdint>

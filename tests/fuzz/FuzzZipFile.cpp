@@ -1,7 +1,7 @@
 // Fuzz target: a ZIP file opened, listed and every entry extracted into a scratch folder under /tmp,
 // which is removed again after each input. Only EZipException may come out.
 
-#include "platform/ZipFile.h"
+#include "platform/zip/ZipFile.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // Area-averaging reduction: exact means with partly covered pixels, every source format alike, alpha
 // premultiplied, and a large picture reduced in bands equal to a plain reference.
 
-#include "platform/AreaAverage.h"
+#include "platform/graphics/AreaAverage.h"
 
 #include <gtest/gtest.h>
 

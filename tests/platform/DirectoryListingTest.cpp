@@ -1,6 +1,6 @@
 // Folder listings in name order and file masks.
 
-#include "platform/DirectoryListing.h"
+#include "platform/files/DirectoryListing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Settings files on disk: key-by-key writes that keep everything else, the reading rules, values that
 // survive the round trip, and writes that fail without harm.
 
-#include "platform/IniFile.h"
+#include "platform/files/IniFile.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 //   InstanceHelper window CLASS MARKER  runs a window endpoint; a close request waits a moment, then
 //                                       writes MARKER (as a window writes its settings) and ends the run
 
-#include "platform/SingleInstance.h"
+#include "platform/desktop/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,13 +1,13 @@
 // The platform layer: streams, handle tables, palettes, the picture loader's registry, bitmaps and DIB
 // drawing.
 
-#include "platform/Bitmap.h"
-#include "platform/Canvas.h"
-#include "platform/Exceptions.h"
-#include "platform/GlobalMemory.h"
-#include "platform/Palettes.h"
-#include "platform/Picture.h"
-#include "platform/Streams.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/kernel/Exceptions.h"
+#include "platform/kernel/GlobalMemory.h"
+#include "platform/pixels/Palettes.h"
+#include "platform/graphics/Picture.h"
+#include "platform/files/Streams.h"
 #include "support/BmpBuilder.h"
 
 #include <gtest/gtest.h>

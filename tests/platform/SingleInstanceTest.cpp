@@ -2,8 +2,8 @@
 // simulated here: the tests run as one user, so the per-user separation rests on the runtime folder's
 // checks, tested in-process below.
 
-#include "platform/RuntimeFolder.h"
-#include "platform/SingleInstance.h"
+#include "platform/desktop/RuntimeFolder.h"
+#include "platform/desktop/SingleInstance.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Setting the wallpaper with the real tools: gsettings on its keyfile backend, xfconf on a session bus
 // of the test's own, xwallpaper on an Xvfb of the test's own; and the failures the user is told about.
 
-#include "platform/Wallpaper.h"
+#include "platform/desktop/Wallpaper.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The ZIP facility with real archives made by zip and 7z, and crafted ones.
 
-#include "platform/ZipFile.h"
+#include "platform/zip/ZipFile.h"
 
 #include <gtest/gtest.h>
 

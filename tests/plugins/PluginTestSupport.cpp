@@ -1,6 +1,6 @@
 #include "PluginTestSupport.h"
 
-#include "platform/Bitmap.h"
+#include "platform/graphics/Bitmap.h"
 
 #include <cstring>
 #include <fstream>

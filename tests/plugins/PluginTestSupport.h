@@ -5,7 +5,7 @@
 
 #include "spi/SPITestSupport.h"
 
-#include "platform/Picture.h"
+#include "platform/graphics/Picture.h"
 #include "spi/SPIBmp.h"
 #include "spi/SPIs.h"
 

@@ -3,8 +3,8 @@
 // picture loader.
 
 #include "SPITestSupport.h"
-#include "platform/Canvas.h"
-#include "platform/Picture.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Picture.h"
 #include "spi/SPIBmp.h"
 #include "spi/SPIs.h"
 #include "support/BmpBuilder.h"

@@ -2,8 +2,8 @@
 // per path, extension registration, candidate order and the failures a search survives or not.
 
 #include "SPITestSupport.h"
-#include "platform/Picture.h"
-#include "platform/ProgramFolders.h"
+#include "platform/graphics/Picture.h"
+#include "platform/files/ProgramFolders.h"
 #include "spi/SPIBitmap.h"
 #include "spi/SPIs.h"
 

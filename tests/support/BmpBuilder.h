@@ -1,7 +1,7 @@
 #pragma once
 // BMP files assembled field by field, so tests can state exactly which field is wrong.
 
-#include "platform/BitmapTypes.h"
+#include "platform/pixels/BitmapTypes.h"
 
 #include <algorithm>
 #include <cstring>

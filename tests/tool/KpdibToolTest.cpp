@@ -1,7 +1,7 @@
 // kpdib from the outside: its output, its progress lines, its failures.
 
 #include "dib/KpInternalDIB.h"
-#include "platform/Colors.h"
+#include "platform/pixels/Colors.h"
 #include "support/BmpBuilder.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // One viewer at a time, with real processes: a copy of the program in a folder of the test's own (so
 // that its settings file is the test's), offscreen, with a runtime folder of its own.
 
-#include "platform/SingleInstance.h"
+#include "platform/desktop/SingleInstance.h"
 
 #include <QDir>
 #include <QElapsedTimer>

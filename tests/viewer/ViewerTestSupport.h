@@ -3,7 +3,7 @@
 // file and scratch folder in a folder of the test's own and its message boxes recorded.
 
 #include "app/Form_Tovasel.h"
-#include "platform/MessageBox.h"
+#include "platform/desktop/MessageBox.h"
 #include "viewer/ImageControl.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 
 #include "ViewerTestSupport.h"
 #include "app/SpeedButton.h"
-#include "platform/Bitmap.h"
+#include "platform/graphics/Bitmap.h"
 #include "viewer/FitSize.h"
 
 TEST_F(ViewerTest, EmptyStartShowsTheDesignedLabels) {
