@@ -1,13 +1,13 @@
 // The command map: one action per command, bound to its tool-bar buttons and pop-up menu items, and
 // the window's key table. Keys go through the window's key handler, not through shortcuts.
 
-#include "Form_Tovasel.h"
+#include "app/Form_Tovasel.h"
 
 #include "AboutDialog.h"
 #include "ImageList.h"
 #include "SpeedButton.h"
 #include "Styles.h"
-#include "viewer/ImageControl.h"
+#include "app/ImageControl.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "dropfile/DropFile.h"
 #include "platform/desktop/MessageBox.h"
 #include "spi/SPIs.h"
-#include "viewer/ImageControl.h"
+#include "app/ImageControl.h"
 #include "platform/files/PathText.h"
 #include "viewer/ThumbnailPages.h"
 
@@ -25,7 +25,6 @@
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <filesystem>
 
 void ShowInformation(const std::string& Text) { ShowMessageBox(kMessageTitle, Text, TMessageBoxIcon::Information); }
 
@@ -54,7 +53,7 @@ QLabel* ToolBarLabel(const char* Caption, QWidget* Parent) {
 }  // namespace
 
 TForm_Tovasel::TForm_Tovasel(std::vector<std::string> Arguments, TProgramFiles Files, QWidget* Parent)
-    : QMainWindow(Parent), FArguments(std::move(Arguments)), FFiles(std::move(Files)) {
+    : QMainWindow(Parent), Model(*this), FArguments(std::move(Arguments)), FFiles(std::move(Files)) {
   setObjectName(kWindowClassName);
   setWindowTitle("Form_Tovasel");
   resize(1009, 724);
@@ -202,7 +201,7 @@ void TForm_Tovasel::CreateBottomArea() {
 }
 
 void TForm_Tovasel::FormCreate() {
-  Viewer.firstShowDone = false;
+  firstShowDone = false;
   FDrop1 = std::make_unique<TDropFile>();
   FDrop1->SetOnDropReceived([this](QObject* Sender, QWidget* Control, const std::vector<std::string>& FileNames) {
     myDropReceived(Sender, Control, FileNames);
@@ -228,16 +227,13 @@ void TForm_Tovasel::SearchModules() {
 
 void TForm_Tovasel::showEvent(QShowEvent* Event) {
   QMainWindow::showEvent(Event);
-  if (!Viewer.firstShowDone) FormShow();
+  if (!firstShowDone) FormShow();
 }
 
 void TForm_Tovasel::FormShow() {
-  Viewer.gazoMask = BuildGazoMask();
-  Viewer.hyoujiMode = kModeImageFile;
-  TrackBar1Tag = 0;
-  Viewer.listClickGuard = 0;
-  Viewer.gazoBan = 0;
-  Viewer.appFolda = FFiles.DataFolder;
+  Model.FirstShow(FFiles.DataFolder);
+  TrackBar1Tag = false;
+  listClickGuard = false;
   iniYomu();
   // The panels take their sizes now, so the first picture is fitted to the box it is shown in.
   pnlThumMain->hide();
@@ -247,34 +243,7 @@ void TForm_Tovasel::FormShow() {
 
   // Whatever opening does, the rest of the set-up follows: later commands rely on it.
   try {
-    if (!FArguments.empty()) {
-      Viewer.openFilmei = std::filesystem::absolute(FArguments[0]).lexically_normal().string();
-      if (!ExtensionPart(Viewer.openFilmei).empty())
-        FZ7OpenHyouji(Viewer.openFilmei);
-      else
-        FZ7OpenFolda(Viewer.openFilmei);
-    } else if (Viewer.hyoujiMode == kModeFolder && !Viewer.openFilmei.empty()) {
-      if (std::filesystem::is_directory(Viewer.openFilmei)) {
-        FZ7OpenFolda(Viewer.openFilmei);
-      } else {
-        const std::string missing = Viewer.openFilmei;
-        Viewer.hyoujiMode = kModeImageFile;
-        Viewer.openFilmei.clear();
-        ShowInformation("フォルダ「" + missing + "」\r\nが見当たりませんので、Quillet.exeを単独で起動します。");
-      }
-    } else if ((Viewer.hyoujiMode == kModeImageFile || Viewer.hyoujiMode == kModeZipFile) &&
-               !Viewer.openFilmei.empty()) {
-      if (std::filesystem::exists(Viewer.openFilmei)) {
-        FZ7OpenHyouji(Viewer.openFilmei);
-      } else {
-        const std::string missing = Viewer.openFilmei;
-        Viewer.hyoujiMode = kModeImageFile;
-        Viewer.openFilmei.clear();
-        ShowInformation("画像ファイル「" + missing +
-                        "」\r\nが見当たりません。フォルダが削除されたか、名前変更されたみたいです。\r\n"
-                        "よってTovasel.exeを単独で起動します。");
-      }
-    }
+    Open(Model.StartupOpening(FArguments));
   } catch (const Exception& error) {
     ShowMessageBox(kMessageTitle, error.Message(), TMessageBoxIcon::Error);
   } catch (const std::exception& error) {
@@ -287,8 +256,7 @@ void TForm_Tovasel::FormShow() {
   thumHajimeSet();
   pnlThumMain->hide();
   pnlBottom->setFixedHeight(TrackBar1->height());
-  Viewer.listOn = true;
-  Viewer.listWidth = 200;
+  Model.ListPanel = TListPanel();
 }
 
 void TForm_Tovasel::closeEvent(QCloseEvent* Event) {
@@ -333,7 +301,7 @@ bool TForm_Tovasel::eventFilter(QObject* Watched, QEvent* Event) {
       auto* mouse = static_cast<QMouseEvent*>(Event);
       auto* cell = dynamic_cast<TImage*>(Watched);
       if (cell && mouse->button() == Qt::LeftButton && cell->rect().contains(mouse->position().toPoint()) &&
-          std::find(Viewer.thumImage.begin(), Viewer.thumImage.end(), cell) != Viewer.thumImage.end())
+          std::find(thumImage.begin(), thumImage.end(), cell) != thumImage.end())
         MyImageClick(cell);
       return false;
     }

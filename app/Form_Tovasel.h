@@ -1,13 +1,15 @@
 #pragma once
 // The main window: a tool bar on top, the image list on the left, the picture in the middle, and a
-// track bar with the thumbnail strip at the bottom. The window owns its controls and the viewer state;
-// the members of each concern (folder scan, navigation, rendering, settings ...) are defined in that
-// concern's own file.
+// track bar with the thumbnail strip at the bottom. The window is wiring: it owns its controls, binds
+// them to the viewer's model (Model), and draws what the model says. The members of each concern
+// (opening, navigation, rendering, settings ...) are defined in that concern's own file.
 
 #include "platform/desktop/UserFolders.h"
-#include "viewer/ViewerState.h"
+#include "viewer/ViewerModel.h"
 
 #include <QMainWindow>
+
+#include <array>
 
 #include <memory>
 #include <string>
@@ -20,7 +22,6 @@ class QSlider;
 class QSplitter;
 class QTimer;
 class QToolButton;
-class QWheelEvent;
 class TDropFile;
 class TImage;
 class TOKRightDlg;
@@ -36,7 +37,7 @@ inline constexpr const char* kWindowClassName = "TForm_Tovasel";
 // Shows an information box titled kMessageTitle.
 void ShowInformation(const std::string& Text);
 
-class TForm_Tovasel : public QMainWindow {
+class TForm_Tovasel : public QMainWindow, private TViewerEvents {
   Q_OBJECT
 
 public:
@@ -45,7 +46,7 @@ public:
   TForm_Tovasel(std::vector<std::string> Arguments, TProgramFiles Files, QWidget* Parent = nullptr);
   ~TForm_Tovasel() override;
 
-  TViewerState Viewer;
+  TViewerModel Model;
 
   // Tool bar.
   QWidget* Panel1;
@@ -76,7 +77,7 @@ public:
   // The bottom area.
   QWidget* pnlBottom;
   QSlider* TrackBar1;
-  int TrackBar1Tag = 0;  // 1 while the viewer itself sets the track bar's range and position
+  bool TrackBar1Tag = false;  // set while the viewer itself sets the track bar's range and position
   QWidget* pnlThumMain;
   QWidget* pnlThumLeft;
   QWidget* pnlThumb;
@@ -102,6 +103,9 @@ public:
   QAction* acSlate;
   std::unique_ptr<TDropFile> FDrop1;
   TOKRightDlg* OKRightDlg;  // created once, shown modeless
+  std::array<TImage*, kThumbnailCells> thumImage{};  // the thumbnail cells, made at the first show
+  bool listClickGuard = false;  // set while the viewer itself moves the list selection
+  bool firstShowDone = false;   // the first show's set-up has run
 
   // Life cycle.
   void FormShow();
@@ -113,27 +117,20 @@ public:
   void iniFormSet();
   std::string SettingsFileName() const;
 
-  // Folder scan and the image list.
-  std::vector<std::string> MyGetFiles(const std::string& Folder, const std::string& Masks) const;
-  void listset(const std::string& filmei);
-  void foldaSet(const std::string& folmei);
+  // Opening: the model lists, the list box shows the list, and the selected entry is shown.
   void FZ7OpenHyouji(const std::string& fz7filmei);
   void FZ7OpenFolda(const std::string& fz7Folda);
+  void Open(const TOpening& Opening);
   void acOpenExecute();
   void acOpenFoldaExecute();
   void sbtnOpenMouseDown(Qt::MouseButtons Buttons);
+  // The strip back to its first page, its cells emptied.
   void thumHajimeSet();
-  // After every rebuild of the list: its count, and the thumbnail strip's reset.
-  void ListRebuilt();
-
-  // ZIP files.
-  void filMeiFromZip(const std::string& filmei);
-  void ZIPfilHyouji(TImage& imag1, TImage& imag2, int32_t maetugi, const std::string& ofilmei, int32_t dban);
-  std::string ScratchFolder() const;
 
   // Navigation and the position display.
-  void FZgazoMaeTugi(int32_t fOrZ, int32_t maetugi, int32_t dban);
+  void FZgazoMaeTugi(THyoujiMode fOrZ, int32_t maetugi, int32_t dban);
   void gazoMaeTugi(int32_t maetugi, int32_t dban);
+  void ZIPfilHyouji(TImage& imag1, TImage& imag2, int32_t maetugi, const std::string& ofilmei, int32_t dban);
   void lblbanmeKak(int32_t b);
   // Loads a file into the holder and draws it fitted; a file that cannot be loaded empties the holder
   // and leaves the screen as it was.
@@ -171,7 +168,6 @@ public:
   // Wallpaper and clipboard.
   void acKabeExecute();
   void bmpToClip();
-  std::string WallpaperFileName() const;
 
   // Files dropped on the display panel.
   void myDropReceived(QObject* Sender, QWidget* Control, const std::vector<std::string>& FileNames);
@@ -187,7 +183,7 @@ public:
   // The list's selection as the viewer sees it: -1 when nothing is selected.
   int ListSelection() const;
   void SetListSelection(int Index);
-  int ListCount() const;
+  int ListCount() const { return Model.List.Count(); }
 
 protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -195,6 +191,10 @@ protected:
   void closeEvent(QCloseEvent* Event) override;
 
 private:
+  // What the model tells the user.
+  void ShowInformation(const std::string& Text) override;
+  void SetCaption(const std::string& Text) override;
+
   void FormCreate();
   void CreateControls();
   void CreateToolBar();
@@ -212,6 +212,12 @@ private:
   void SearchModules();
   // Sets the track bar's maximum and position without running its change handler.
   void SyncTrackBar();
+  // The list box shows the model's list, after every listing, also one that failed half way.
+  void ShowList();
+  // Selects the shown entry and shows it, when the list holds anything.
+  void ShowSelected();
+  // Selects the shown entry without running the list's click handler.
+  void SelectShown();
 
   std::unique_ptr<TThumbnailPages> FThumbPages;
   std::vector<std::string> FArguments;

@@ -1,6 +1,6 @@
 // The window's keys. Modifiers are not looked at: Shift, Ctrl or Alt with a key act as the key alone.
 
-#include "Form_Tovasel.h"
+#include "app/Form_Tovasel.h"
 
 #include <QAction>
 

@@ -1,20 +1,20 @@
 // The list panel: collapsed to 1 pixel and back to the width it had, and the highlight and hint of the
 // item under the pointer.
 
-#include "Form_Tovasel.h"
+#include "app/Form_Tovasel.h"
 
 #include <QListWidget>
 #include <QSplitter>
 
 void TForm_Tovasel::acLiViewExecute() {
   if (ListCount() == 0) return;
-  Viewer.listOn = !Viewer.listOn;
+  Model.ListPanel.listOn = !Model.ListPanel.listOn;
   const QList<int> sizes = Splitter1->sizes();
   const int total = sizes.value(0) + sizes.value(1);
-  if (Viewer.listOn) {
-    Splitter1->setSizes({Viewer.listWidth, std::max(total - Viewer.listWidth, 1)});
+  if (Model.ListPanel.listOn) {
+    Splitter1->setSizes({Model.ListPanel.listWidth, std::max(total - Model.ListPanel.listWidth, 1)});
   } else {
-    Viewer.listWidth = pnlLeft->width();
+    Model.ListPanel.listWidth = pnlLeft->width();
     Splitter1->setSizes({1, std::max(total - 1, 1)});
   }
 }
@@ -29,5 +29,5 @@ void TForm_Tovasel::ListBox1MouseMove(const QPoint& At) {
   }
   SetListSelection(index);
   const int selected = ListSelection();
-  ListBox1->setToolTip(selected >= 0 ? ListBox1->item(selected)->text() : QString());
+  ListBox1->setToolTip(selected >= 0 ? QString::fromStdString(Model.List.Entry(selected)) : QString());
 }

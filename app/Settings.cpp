@@ -1,36 +1,23 @@
 // The settings file: the window's position and size and what was opened last, read once at the first
 // show and written at every close request.
 
-#include "Form_Tovasel.h"
-#include "platform/files/IniFile.h"
+#include "app/Form_Tovasel.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
-namespace {
-
-constexpr const char* kForm = "form";
-constexpr const char* kMode = "filOrZipMode";
-
-}  // namespace
-
 std::string TForm_Tovasel::SettingsFileName() const { return FFiles.SettingsFile; }
 
 void TForm_Tovasel::iniYomu() {
-  const TIniFile ini(SettingsFileName());
+  const TViewerSettings settings = TViewerSettings::Read(SettingsFileName());
   // The stored values are the window's outer bounds, frame included.
   const QRect frame = frameGeometry();
   const QRect client = geometry();
   const int frameWidth = frame.width() - client.width();
   const int frameHeight = frame.height() - client.height();
-  const int top = ini.ReadInteger(kForm, "top", 10);
-  const int left = ini.ReadInteger(kForm, "left", 10);
-  const int height = ini.ReadInteger(kForm, "height", 500);
-  const int width = ini.ReadInteger(kForm, "width", 800);
-  move(left, top);
-  resize(std::max(1, width - frameWidth), std::max(1, height - frameHeight));
-  Viewer.hyoujiMode = ini.ReadInteger(kMode, "filOrZip", 0);
-  Viewer.openFilmei = ini.ReadString(kMode, "zipFilMei", "");
+  move(settings.left, settings.top);
+  resize(std::max(1, settings.width - frameWidth), std::max(1, settings.height - frameHeight));
+  Model.ApplySettings(settings);
   iniFormSet();
 }
 
@@ -51,13 +38,13 @@ void TForm_Tovasel::iniFormSet() {
 }
 
 void TForm_Tovasel::iniKaku() {
-  TIniFile ini(SettingsFileName());
   // A maximised window's bounds are what it covers now; the state itself is not kept.
   const QRect frame = frameGeometry();
-  ini.WriteInteger(kForm, "top", frame.top());
-  ini.WriteInteger(kForm, "left", frame.left());
-  ini.WriteInteger(kForm, "height", frame.height());
-  ini.WriteInteger(kForm, "width", frame.width());
-  ini.WriteInteger(kMode, "filOrZip", Viewer.hyoujiMode);
-  ini.WriteString(kMode, "zipFilMei", Viewer.openFilmei);
+  TViewerSettings settings;
+  settings.top = frame.top();
+  settings.left = frame.left();
+  settings.height = frame.height();
+  settings.width = frame.width();
+  Model.StoreSettings(settings);
+  settings.Write(SettingsFileName());
 }

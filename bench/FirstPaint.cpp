@@ -6,7 +6,7 @@
 
 #include "app/Form_Tovasel.h"
 #include "app/TovaselApplication.h"
-#include "viewer/ImageControl.h"
+#include "app/ImageControl.h"
 
 #include <QEvent>
 #include <QTemporaryDir>

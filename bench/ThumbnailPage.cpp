@@ -6,7 +6,7 @@
 #include "app/Form_Tovasel.h"
 #include "app/TovaselApplication.h"
 #include "platform/graphics/Bitmap.h"
-#include "viewer/ImageControl.h"
+#include "app/ImageControl.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -29,7 +29,7 @@ long ResidentKilobytes() {
 }
 
 int FilledCells(const TForm_Tovasel& window) {
-  return static_cast<int>(std::count_if(window.Viewer.thumImage.begin(), window.Viewer.thumImage.end(), [](TImage* cell) {
+  return static_cast<int>(std::count_if(window.thumImage.begin(), window.thumImage.end(), [](TImage* cell) {
     return cell->Picture.Graphic() && !cell->Picture.Graphic()->Empty();
   }));
 }
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     if (filled < kThumbnailCells) return;
     const double elapsed = clock.nsecsElapsed() / 1e6;
     size_t cellBytes = 0;
-    for (TImage* cell : window.Viewer.thumImage)
+    for (TImage* cell : window.thumImage)
       cellBytes += static_cast<size_t>(cell->Picture.Bitmap().Image().sizeInBytes());
     std::printf("ten cells shown after %.0f ms\n", elapsed);
     std::printf("cells hold %.1f KiB of pixels; resident memory grew by %.1f MiB\n", cellBytes / 1024.0,

@@ -10,10 +10,12 @@
 #include <QImage>
 #include <QMimeData>
 #include <cstring>
+#include <memory>
 
 namespace {
 
 constexpr const char* kBmpMime = "image/bmp";
+constexpr const char* kPngMime = "image/png";
 
 QClipboard& SystemClipboard() {
   if (!QGuiApplication::instance()) throw EInvalidOperation("Cannot open clipboard");
@@ -32,6 +34,27 @@ QByteArray PackedDIB(const QMimeData* data) {
   }
   if (bmp.size() <= static_cast<qsizetype>(sizeof(BITMAPFILEHEADER)) || !bmp.startsWith("BM")) return {};
   return bmp.mid(sizeof(BITMAPFILEHEADER));
+}
+
+QByteArray Encoded(const QImage& image, const char* format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format);
+  return bytes;
+}
+
+// A picture goes onto the clipboard as an image, a PNG file and a BMP file (Bmp, when given, is the
+// picture's BMP data already), so that every kind of program can paste it.
+void Publish(const QImage& image, QByteArray bmp) {
+  auto data = std::make_unique<QMimeData>();
+  if (!image.isNull()) {
+    data->setImageData(image);
+    data->setData(kPngMime, Encoded(image, "PNG"));
+    if (bmp.isEmpty()) bmp = Encoded(image, "BMP");
+  }
+  if (!bmp.isEmpty()) data->setData(kBmpMime, bmp);
+  SystemClipboard().setMimeData(data.release());
 }
 
 }  // namespace
@@ -87,12 +110,10 @@ void TClipboard::SetAsHandle(uint16_t Format, HGLOBAL Value) {
   GlobalUnlock(Value);
   GlobalFree(Value);
   if (bmp.isEmpty()) throw EInvalidOperation("Unsupported clipboard format");
-  auto* data = new QMimeData;
-  data->setData(kBmpMime, bmp);
-  const QImage image = QImage::fromData(bmp, "BMP");
-  if (!image.isNull()) data->setImageData(image);
-  SystemClipboard().setMimeData(data);
+  Publish(QImage::fromData(bmp, "BMP"), bmp);
 }
+
+void TClipboard::SetImage(const QImage& Image) { Publish(Image, {}); }
 
 void TClipboard::Clear() { SystemClipboard().clear(); }
 

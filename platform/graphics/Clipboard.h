@@ -5,6 +5,8 @@
 #include "platform/kernel/GlobalMemory.h"
 #include "platform/graphics/Graphics.h"
 
+#include <QImage>
+
 #include <vector>
 
 class TClipboard : public TPersistent {
@@ -22,6 +24,8 @@ public:
   void Clear();
   // A graphic goes onto the clipboard in its own format.
   void Assign(const TPersistent* Source) override;
+  // A picture goes onto the clipboard whole, alpha kept, as an image, a PNG file and a BMP file.
+  void SetImage(const QImage& Image);
 
 private:
   void FreeHandedOut();

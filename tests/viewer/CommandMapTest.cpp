@@ -67,7 +67,7 @@ protected:
   // The cells that hold a picture, as "hint" texts, empty cells as "-".
   std::vector<std::string> Cells() const {
     std::vector<std::string> cells;
-    for (TImage* cell : Window->Viewer.thumImage) {
+    for (TImage* cell : Window->thumImage) {
       const bool filled = cell->Picture.Graphic() && !cell->Picture.Graphic()->Empty();
       cells.push_back(filled ? cell->toolTip().toStdString() : "-");
     }
@@ -90,10 +90,10 @@ TEST_F(CommandMapTest, KeysActWhateverTheModifiers) {
     EXPECT_TRUE(OpensADialog([&] { Key(&w, Qt::Key_F, modifiers); })) << modifiers;
 
   Key(&w, Qt::Key_S);
-  EXPECT_TRUE(w.Viewer.slideOn);
+  EXPECT_TRUE(w.Model.Slideshow.slideOn());
   EXPECT_TRUE(w.sbtnSlide->isChecked());
   Key(&w, Qt::Key_S, Qt::ShiftModifier);
-  EXPECT_FALSE(w.Viewer.slideOn);
+  EXPECT_FALSE(w.Model.Slideshow.slideOn());
   EXPECT_FALSE(w.sbtnSlide->isChecked());
 
   Key(&w, Qt::Key_A);
@@ -111,7 +111,7 @@ TEST_F(CommandMapTest, KeysActWhateverTheModifiers) {
   Key(&w, Qt::Key_C);
   Key(&w, Qt::Key_K);
   EXPECT_EQ(Messages, (std::vector<std::string>{"表示されている画像がありません。", "表示されている画像がありません。"}));
-  EXPECT_FALSE(std::filesystem::exists(w.WallpaperFileName()));
+  EXPECT_FALSE(std::filesystem::exists(w.Model.WallpaperFileName()));
 }
 
 TEST_F(CommandMapTest, ListPanelCollapsesToOnePixelAndComesBackAtTheDraggedWidth) {
@@ -121,7 +121,7 @@ TEST_F(CommandMapTest, ListPanelCollapsesToOnePixelAndComesBackAtTheDraggedWidth
   Key(&w, Qt::Key_V);
   QApplication::processEvents();
   EXPECT_EQ(w.pnlLeft->width(), 1);
-  EXPECT_FALSE(w.Viewer.listOn);
+  EXPECT_FALSE(w.Model.ListPanel.listOn);
   Click(w.sbtnList);  // the same command from its button
   QApplication::processEvents();
   EXPECT_EQ(w.pnlLeft->width(), 260);
@@ -174,11 +174,11 @@ TEST_F(CommandMapTest, AClickOnACellShowsItsEntryAndPastTheEndTheCurrentOneAgain
   Key(&w, Qt::Key_M);
   Click(Pager("sbtnRight2"));
   WaitForThumbnails();
-  EXPECT_EQ(w.Viewer.thumHajime, 20);
-  Click(w.Viewer.thumImage[3]);
+  EXPECT_EQ(w.Model.Thumbs.thumHajime(), 20);
+  Click(w.thumImage[3]);
   EXPECT_EQ(Filmei(), "p23.bmp");
   EXPECT_EQ(Banme(), "24/25枚目");
-  Click(w.Viewer.thumImage[7]);  // no entry 27
+  Click(w.thumImage[7]);  // no entry 27
   EXPECT_EQ(Filmei(), "p23.bmp");
 }
 
@@ -196,12 +196,12 @@ TEST_F(CommandMapTest, CellsKeepAReducedCopyAndAWindowClosedMidPageTouchesNothin
   TForm_Tovasel& w = Start({Path("big")});
   Key(&w, Qt::Key_M);
   WaitForThumbnails();
-  const TGraphic* cell = w.Viewer.thumImage[0]->Picture.Graphic();
+  const TGraphic* cell = w.thumImage[0]->Picture.Graphic();
   ASSERT_TRUE(cell);
-  const int side = static_cast<int>(std::ceil(80 * w.Viewer.thumImage[0]->devicePixelRatioF()));
+  const int side = static_cast<int>(std::ceil(80 * w.thumImage[0]->devicePixelRatioF()));
   EXPECT_EQ(cell->Width(), side);
   EXPECT_EQ(cell->Height(), side / 2);
-  const QImage painted = w.Viewer.thumImage[0]->grab().toImage();
+  const QImage painted = w.thumImage[0]->grab().toImage();
   EXPECT_EQ(painted.pixelColor(40, 20), QColor(Qt::blue));
 
   Click(Pager("sbtnRight"));
@@ -221,7 +221,7 @@ TEST_F(CommandMapTest, ZipThumbnailsCountFromOneAndLeaveNothingInTheScratchFolde
   Key(&w, Qt::Key_M);
   WaitForThumbnails();
   EXPECT_EQ(Cells(), (std::vector<std::string>{"1", "2", "-", "4", "-", "-", "-", "-", "-", "-"}));
-  EXPECT_FALSE(std::filesystem::exists(w.ScratchFolder())) << "the undecodable entry is deleted too";
+  EXPECT_FALSE(std::filesystem::exists(w.Model.ScratchFolder())) << "the undecodable entry is deleted too";
 }
 
 TEST_F(CommandMapTest, SlideshowWrapsInAFolderAndStopsAtTheEndOfAZipFile) {
@@ -240,7 +240,7 @@ TEST_F(CommandMapTest, SlideshowWrapsInAFolderAndStopsAtTheEndOfAZipFile) {
   const std::string zip = Path("pictures.zip");
   ASSERT_EQ(std::system(("cd '" + Path("z") + "' && zip -q '" + zip + "' a.bmp b.bmp").c_str()), 0);
   Drop(w.pnlGamen, {zip});
-  EXPECT_TRUE(w.Viewer.slideOn) << "a new list keeps the slideshow running";
+  EXPECT_TRUE(w.Model.Slideshow.slideOn()) << "a new list keeps the slideshow running";
   shown.clear();
   for (int i = 0; i < 3; ++i) {
     w.Timer1Timer();
@@ -266,7 +266,7 @@ TEST_F(CommandMapTest, TheIntervalMenuChecksOneItemAndNamesItInTheHint) {
   for (QAction* item : w.PMenuTime->actions())
     if (item->isChecked()) checked.push_back(item->text().toStdString());
   EXPECT_EQ(checked, std::vector<std::string>{"5分"});
-  EXPECT_EQ(w.Viewer.timeBan, 9);
+  EXPECT_EQ(w.Model.Slideshow.timeBan(), 9);
 }
 
 TEST_F(CommandMapTest, DropsOpenFilesZipFilesAndFoldersInTheirOrderOnTheDisplayPanelOnly) {
@@ -281,16 +281,16 @@ TEST_F(CommandMapTest, DropsOpenFilesZipFilesAndFoldersInTheirOrderOnTheDisplayP
   EXPECT_EQ(Filmei(), "p01.bmp");
   EXPECT_EQ(Items().size(), 3u);
   Drop(w.ListBox1, {zip});
-  EXPECT_EQ(w.Viewer.hyoujiMode, kModeImageFile) << "the list takes no drops";
+  EXPECT_EQ(w.Model.List.hyoujiMode(), THyoujiMode::ImageFile) << "the list takes no drops";
   Drop(w.ScrollBox1, {zip});  // over the picture area: the display panel's
-  EXPECT_EQ(w.Viewer.hyoujiMode, kModeZipFile);
+  EXPECT_EQ(w.Model.List.hyoujiMode(), THyoujiMode::ZipFile);
   EXPECT_EQ(Items(), std::vector<std::string>{"a.bmp"});
   Drop(w.pnlGamen, {Path("plain folder")});
-  EXPECT_EQ(w.Viewer.hyoujiMode, kModeFolder);
+  EXPECT_EQ(w.Model.List.hyoujiMode(), THyoujiMode::Folder);
   EXPECT_EQ(Items().size(), 2u);
   Drop(w.pnlGamen, {folder + "/p00.bmp", folder + "/p02.bmp", folder + "/p01.bmp"});
   EXPECT_EQ(Filmei(), "p01.bmp");
-  EXPECT_EQ(w.Viewer.openFilmei, folder + "/p01.bmp");
+  EXPECT_EQ(w.Model.openFilmei(), folder + "/p01.bmp");
 }
 
 TEST_F(CommandMapTest, TheClipboardGetsTheFullPictureAsPngAndBmp) {
@@ -330,7 +330,7 @@ TEST_F(CommandMapTest, WallpaperIsWrittenFullSizeAndSetOrItsFailureReported) {
   if (!display.isEmpty()) qputenv("DISPLAY", display);
   ASSERT_EQ(Messages.size(), 1u);
   EXPECT_EQ(Messages[0].rfind("画像を壁紙にセットできませんでした。", 0), 0u) << "[" << Messages[0] << "]";
-  QImage written(QString::fromStdString(w.WallpaperFileName()));
+  QImage written(QString::fromStdString(w.Model.WallpaperFileName()));
   EXPECT_EQ(written.size(), QSize(1500, 900));
-  EXPECT_FALSE(std::filesystem::exists(w.WallpaperFileName() + ".part"));
+  EXPECT_FALSE(std::filesystem::exists(w.Model.WallpaperFileName() + ".part"));
 }

@@ -4,7 +4,7 @@
 
 #include "app/Form_Tovasel.h"
 #include "platform/desktop/MessageBox.h"
-#include "viewer/ImageControl.h"
+#include "app/ImageControl.h"
 
 #include <QApplication>
 #include <QColor>

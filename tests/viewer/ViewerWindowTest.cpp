@@ -16,7 +16,7 @@ TEST_F(ViewerTest, EmptyStartShowsTheDesignedLabels) {
   EXPECT_EQ(w.TrackBar1->maximum(), -1);
   EXPECT_TRUE(Messages.empty());
   EXPECT_TRUE(w.pnlThumMain->isHidden());
-  EXPECT_EQ(w.Viewer.gazoMask, "*.svg;*.avif;*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.webp;*.ico;*.tif;*.tiff;*.tga");
+  EXPECT_EQ(w.Model.gazoMask(), "*.svg;*.avif;*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.webp;*.ico;*.tif;*.tiff;*.tga");
 }
 
 TEST_F(ViewerTest, FolderListsItsTreeInNameOrderAndShowsTheFirst) {
@@ -31,7 +31,7 @@ TEST_F(ViewerTest, FolderListsItsTreeInNameOrderAndShowsTheFirst) {
   EXPECT_EQ(Items(), (std::vector<std::string>{folder + "/.hidden.bmp", folder + "/A.bmp", folder + "/b.bmp",
                                                folder + "/d.BMP", folder + "/sub/c.bmp"}));
   EXPECT_EQ(w.windowTitle().toStdString(), folder);
-  EXPECT_EQ(w.Viewer.hyoujiMode, kModeFolder);
+  EXPECT_EQ(w.Model.List.hyoujiMode(), THyoujiMode::Folder);
   EXPECT_EQ(Banme(), "1/5枚目");
   EXPECT_EQ(Filmei(), ".hidden.bmp");
   EXPECT_EQ(w.TrackBar1->maximum(), 4);
@@ -44,7 +44,7 @@ TEST_F(ViewerTest, FileListsItsFolderAndSelectsItself) {
   Picture("album/deep/three.bmp");
   TForm_Tovasel& w = Start({two});
   EXPECT_EQ(Items().size(), 3u);
-  EXPECT_EQ(w.Viewer.hyoujiMode, kModeImageFile);
+  EXPECT_EQ(w.Model.List.hyoujiMode(), THyoujiMode::ImageFile);
   EXPECT_EQ(w.ListBox1->currentRow(), 2);
   EXPECT_EQ(Banme(), "3/3枚目");
   EXPECT_EQ(Filmei(), "two.bmp");
@@ -61,12 +61,12 @@ TEST_F(ViewerTest, RelativeAndDottedPaths) {
   {
     // A relative path is taken from the current folder.
     TForm_Tovasel& w = Start({"2024.05/x.bmp"});
-    EXPECT_EQ(w.Viewer.openFilmei, Path("2024.05/x.bmp"));
+    EXPECT_EQ(w.Model.openFilmei(), Path("2024.05/x.bmp"));
     EXPECT_EQ(Filmei(), "x.bmp");
   }
   // A folder with a dot is taken for a file: its parent's tree is listed and the first image shown.
   TForm_Tovasel& w = Start({Path("2024.05")});
-  EXPECT_EQ(w.Viewer.hyoujiMode, kModeImageFile);
+  EXPECT_EQ(w.Model.List.hyoujiMode(), THyoujiMode::ImageFile);
   EXPECT_EQ(Items(), (std::vector<std::string>{Path("2024.05/x.bmp"), Path("top.bmp")}));
   EXPECT_EQ(Banme(), "1/2枚目");
   QDir::setCurrent(before);
@@ -251,7 +251,7 @@ TEST_F(ViewerTest, SettingsRoundTripAnyPath) {
   EXPECT_NE(written.find("filOrZip=2"), std::string::npos);
   EXPECT_NE(written.find("zipFilMei=" + Path("写真 フォルダ")), std::string::npos);
   TForm_Tovasel& w = Start();
-  EXPECT_EQ(w.Viewer.hyoujiMode, kModeFolder);
+  EXPECT_EQ(w.Model.List.hyoujiMode(), THyoujiMode::Folder);
   EXPECT_EQ(Filmei(), "ü.bmp");
   EXPECT_EQ(w.size(), QSize(900, 640));
 }
@@ -281,7 +281,7 @@ TEST_F(ViewerTest, ZipFileListsItsPictureEntriesAndClampsAtBothEnds) {
   const std::string zip = Path("pictures.zip");
   ASSERT_EQ(std::system(("cd '" + Path("z") + "' && zip -q -r '" + zip + "' a.bmp b.txt c.BMP sub/d.bmp").c_str()), 0);
   TForm_Tovasel& w = Start({zip});
-  EXPECT_EQ(w.Viewer.hyoujiMode, kModeZipFile);
+  EXPECT_EQ(w.Model.List.hyoujiMode(), THyoujiMode::ZipFile);
   EXPECT_EQ(Items(), (std::vector<std::string>{"a.bmp", "sub/d.bmp"})) << "x.BMP is not listed: the case counts";
   EXPECT_EQ(w.windowTitle().toStdString(), zip);
   EXPECT_EQ(Banme(), "1/2枚目");

@@ -2,15 +2,11 @@
 // wallpaper, through a BMP file beside the settings, and the clipboard.
 
 #include "app/Form_Tovasel.h"
-#include "platform/graphics/Bitmap.h"
+#include "app/ImageControl.h"
 #include "platform/desktop/MessageBox.h"
 #include "platform/desktop/Wallpaper.h"
-#include "viewer/ImageControl.h"
-
-#include <QBuffer>
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QMimeData>
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Clipboard.h"
 
 #include <filesystem>
 
@@ -18,17 +14,7 @@ namespace {
 
 constexpr const char* kNoPicture = "表示されている画像がありません。";
 
-QByteArray Encoded(const QImage& image, const char* format) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, format);
-  return bytes;
-}
-
 }  // namespace
-
-std::string TForm_Tovasel::WallpaperFileName() const { return Viewer.appFolda + "/壁紙用画像ファイル.bmp"; }
 
 void TForm_Tovasel::acKabeExecute() {
   if (!Image1->Picture.Graphic() || Image1->Picture.Graphic()->Empty()) {
@@ -36,10 +22,10 @@ void TForm_Tovasel::acKabeExecute() {
     return;
   }
   // The desktop may read the file at any moment: it is replaced whole, never seen half written.
-  const std::string path = WallpaperFileName();
+  const std::string path = Model.WallpaperFileName();
   const std::string partial = path + ".part";
   try {
-    std::filesystem::create_directories(Viewer.appFolda);
+    std::filesystem::create_directories(Model.appFolda());
     Image1->Picture.SaveToFile(partial);
     std::filesystem::rename(partial, path);
   } catch (...) {
@@ -59,11 +45,6 @@ void TForm_Tovasel::bmpToClip() {
     ShowInformation(kNoPicture);
     return;
   }
-  const QImage image = Image1->Picture.Bitmap().Image();
-  auto data = std::make_unique<QMimeData>();
-  data->setImageData(image);
-  data->setData("image/png", Encoded(image, "PNG"));
-  data->setData("image/bmp", Encoded(image, "BMP"));
-  QGuiApplication::clipboard()->setMimeData(data.release());
+  Clipboard().SetImage(Image1->Picture.Bitmap().Image());
   ShowInformation("表示されている画像をクリップボードへコピーしました。");
 }

@@ -1,4 +1,4 @@
-#include "ViewerState.h"
+#include "viewer/ViewerTables.h"
 
 std::string BuildGazoMask() {
   std::string mask;

@@ -4,7 +4,7 @@
 #include "app/Form_Tovasel.h"
 #include "platform/graphics/Bitmap.h"
 #include "viewer/FitSize.h"
-#include "viewer/ImageControl.h"
+#include "app/ImageControl.h"
 
 void TForm_Tovasel::myGazoRedraw(TImage& imag1, TImage& imag2) {
   TBitmap& source = imag1.Picture.Bitmap();
@@ -25,9 +25,9 @@ void TForm_Tovasel::myGazoRedraw(TImage& imag1, TImage& imag2) {
 }
 
 void TForm_Tovasel::Panel1Resize() {
-  if (Viewer.firstShowDone) myGazoRedraw(*Image1, *Image2);
+  if (firstShowDone) myGazoRedraw(*Image1, *Image2);
 }
 
 void TForm_Tovasel::pnlGamenResize() {
-  if (Viewer.firstShowDone) ListBox1Click();
+  if (firstShowDone) ListBox1Click();
 }

@@ -1,13 +1,13 @@
 // The thumbnail strip: ten cells of consecutive list entries under the picture, paged by 10, 20 or 30
-// entries. A page's pictures arrive one by one after the paging command has returned (see
-// ThumbnailPages.h); a click on a cell shows its entry.
+// entries (the model's paging). A page's pictures arrive one by one after the paging command has
+// returned (see ThumbnailPages.h); a click on a cell shows its entry.
 
 #include "app/Form_Tovasel.h"
+#include "app/ImageControl.h"
 #include "platform/graphics/Bitmap.h"
 #include "spi/SPIRegistry.h"
 #include "viewer/ExtractedEntry.h"
 #include "viewer/FitSize.h"
-#include "viewer/ImageControl.h"
 #include "viewer/ThumbnailPages.h"
 
 #include <QApplication>
@@ -89,29 +89,24 @@ void TForm_Tovasel::CreateImageControl() {
     cell->Proportional = true;
     cell->installEventFilter(this);
     cell->show();
-    Viewer.thumImage[static_cast<size_t>(i)] = cell;
+    thumImage[static_cast<size_t>(i)] = cell;
   }
 }
 
 bool TForm_Tovasel::ThumbnailsPending() const { return FThumbPages->Pending(); }
 
 void TForm_Tovasel::thumHajimeSet() {
-  Viewer.thumHajime = 0;
-  Viewer.thumNeedDraw = true;
-  for (TImage* cell : Viewer.thumImage)
+  Model.Thumbs.thumHajimeSet();
+  for (TImage* cell : thumImage)
     if (cell) cell->Picture.SetGraphic(std::unique_ptr<TGraphic>());
 }
 
 void TForm_Tovasel::acThumbExecute() {
   if (ListCount() == 0) return;
-  Viewer.thumOn = !Viewer.thumOn;
-  if (Viewer.thumOn) {
+  if (Model.Thumbs.Toggle()) {
     pnlBottom->setFixedHeight(TrackBar1->height() + pnlThumb->height());
     pnlThumMain->show();
-    if (Viewer.thumNeedDraw) {
-      ThumDraw(Viewer.thumHajime);
-      Viewer.thumNeedDraw = false;
-    }
+    if (Model.Thumbs.TakeNeedDraw()) ThumDraw(Model.Thumbs.thumHajime());
     pnlThumb->show();
   } else {
     pnlThumb->hide();
@@ -122,42 +117,42 @@ void TForm_Tovasel::acThumbExecute() {
 
 void TForm_Tovasel::ThumMae(int32_t zobun) {
   if (ListCount() == 0) return;
-  Viewer.thumHajime = std::max(Viewer.thumHajime - zobun, 0);
-  ThumDraw(Viewer.thumHajime);
+  ThumDraw(Model.Thumbs.ThumMae(zobun));
 }
 
 void TForm_Tovasel::ThumTugi(int32_t zobun) {
   if (ListCount() == 0) return;
-  Viewer.thumHajime = std::min(Viewer.thumHajime + zobun, ListCount() - 1);
-  ThumDraw(Viewer.thumHajime);
+  ThumDraw(Model.Thumbs.ThumTugi(zobun, ListCount()));
 }
 
 void TForm_Tovasel::ThumDraw(int32_t ist) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  for (TImage* cell : Viewer.thumImage)
+  for (TImage* cell : thumImage)
     if (cell) cell->Picture.SetGraphic(std::unique_ptr<TGraphic>());
-  if (Viewer.hyoujiMode == kModeImageFile || Viewer.hyoujiMode == kModeFolder || Viewer.hyoujiMode == kModeZipFile)
+  const THyoujiMode mode = Model.List.hyoujiMode();
+  if (mode == THyoujiMode::ImageFile || mode == THyoujiMode::Folder || mode == THyoujiMode::ZipFile)
     FThumbPages->Request(ist);
   QApplication::restoreOverrideCursor();
 }
 
 void TForm_Tovasel::ThumLoadCell(int32_t ist, int i) {
-  TImage* cell = Viewer.thumImage[static_cast<size_t>(i)];
+  TImage* cell = thumImage[static_cast<size_t>(i)];
   const int index = ist + i;
   if (!cell || index < 0 || index >= ListCount()) return;  // past the end of the list: the cell stays empty
-  const std::string item = ListBox1->item(index)->text().toStdString();
+  const std::string item = Model.List.Entry(index);
+  const bool fromArchive = Model.List.hyoujiMode() == THyoujiMode::ZipFile;
   // A picture that cannot be loaded leaves its cell empty, without a word.
   try {
     const TPreviewDecoding preview(*FSPIs);
     TPicture loaded;
-    if (Viewer.hyoujiMode == kModeZipFile) {
-      const TExtractedEntry entry(Viewer.openFilmei, item, ScratchFolder());
+    if (fromArchive) {
+      const TExtractedEntry entry(Model.openFilmei(), item, Model.ScratchFolder());
       loaded.LoadFromFile(entry.Path());
     } else {
       loaded.LoadFromFile(item);
     }
     cell->Picture.SetGraphic(ReducedForCell(loaded.Bitmap(), cell->devicePixelRatioF()));
-    cell->setToolTip(QString::number(Viewer.hyoujiMode == kModeZipFile ? index + 1 : index));
+    cell->setToolTip(QString::number(fromArchive ? index + 1 : index));
   } catch (const std::exception&) {
   }
 }
@@ -165,9 +160,8 @@ void TForm_Tovasel::ThumLoadCell(int32_t ist, int i) {
 void TForm_Tovasel::MyImageClick(QObject* Sender) {
   const auto* cell = dynamic_cast<const TImage*>(Sender);
   if (cell && cell->objectName().size() > 5) {
-    const int c = cell->objectName().at(5).digitValue();
-    const int p = c + Viewer.thumHajime;
-    if (c >= 0 && p >= 0 && p <= ListCount() - 1) SetListSelection(p);
+    const int p = Model.Thumbs.CellEntry(cell->objectName().at(5).digitValue(), ListCount());
+    if (p >= 0) SetListSelection(p);
   }
   ListBox1Click();
 }

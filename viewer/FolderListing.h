@@ -1,0 +1,10 @@
+#pragma once
+// The folder scan: every file of a folder's whole tree whose name matches one of the masks, in the
+// listing's order (depth first, a subfolder's files at the place of its entry).
+
+#include <string>
+#include <vector>
+
+// Masks: ";"-separated wildcards, matched against bare file names without regard to case. Raises what
+// the folder listing raises for a folder that does not exist.
+std::vector<std::string> MyGetFiles(const std::string& Folder, const std::string& Masks);
