@@ -1,0 +1,91 @@
+// The model's lists of real folders and real archives made by zip.
+
+#include "ModelTestSupport.h"
+
+#include "platform/kernel/Exceptions.h"
+
+using ListingsTest = ModelTest;
+
+TEST_F(ListingsTest, AFolderListsItsTreeInNameOrderAndStartsAtTheFirst) {
+  for (const char* name : {"b.jpg", "A.PNG", "sub/c.webp", "sub/deep/d.tga", "e.JPEG", ".hidden.bmp"}) File(std::string("f/") + name);
+  File("f/notes.txt");
+  File("f/sub/x.jpg.part");
+  Model.Thumbs.ThumTugi(10, 100);
+  Model.OpenFolda(Path("f"));
+  const std::string f = Path("f");
+  EXPECT_EQ(Model.List.Entries(), (std::vector<std::string>{f + "/.hidden.bmp", f + "/A.PNG", f + "/b.jpg", f + "/e.JPEG",
+                                                            f + "/sub/c.webp", f + "/sub/deep/d.tga"}));
+  EXPECT_EQ(Model.List.hyoujiMode(), THyoujiMode::Folder);
+  EXPECT_EQ(Model.List.gazoBan(), 0);
+  EXPECT_EQ(Model.gazoKazu(), 6);
+  EXPECT_EQ(Model.listFolda(), f);
+  EXPECT_EQ(Model.Thumbs.thumHajime(), 0);
+  EXPECT_EQ(Events.Captions, std::vector<std::string>{f});
+  EXPECT_TRUE(Events.Messages.empty());
+}
+
+TEST_F(ListingsTest, AFileListsItsFoldersTreeAndIsTheShownEntry) {
+  File("album/one.jpg");
+  File("album/Two.jpg");
+  File("album/deep/three.png");
+  Model.OpenFile(Path("album/two.JPG"));
+  EXPECT_EQ(Model.List.hyoujiMode(), THyoujiMode::ImageFile);
+  EXPECT_EQ(Model.List.Count(), 3);
+  EXPECT_EQ(Model.List.gazoBan(), 2) << "found without regard to case";
+  EXPECT_EQ(Events.Captions, std::vector<std::string>{Path("album")});
+
+  Model.OpenFile(Path("album/notes.txt"));
+  EXPECT_EQ(Model.List.gazoBan(), -1) << "a file that is not listed is not the shown entry";
+}
+
+TEST_F(ListingsTest, AFileListsAtMostAThousandAndSaysSoAFolderListsAll) {
+  for (int i = 0; i < 1001; ++i) File("many/" + std::to_string(10000 + i) + ".jpg");
+  Model.OpenFile(Path("many/10500.jpg"));
+  EXPECT_EQ(Model.List.Count(), 1000);
+  EXPECT_EQ(Model.gazoFiles().size(), 1001u) << "the whole tree was scanned";
+  EXPECT_EQ(Model.List.gazoBan(), 500);
+  EXPECT_EQ(Events.Messages, std::vector<std::string>{"検索ファイル数が1000以上になりましたので\r\n検索を打ち切りました"});
+  Events.Messages.clear();
+  Model.OpenFolda(Path("many"));
+  EXPECT_EQ(Model.List.Count(), 1001);
+  EXPECT_TRUE(Events.Messages.empty());
+}
+
+TEST_F(ListingsTest, AMissingFolderRaisesAndLeavesAnEmptyList) {
+  File("f/a.jpg");
+  Model.OpenFolda(Path("f"));
+  EXPECT_ANY_THROW(Model.OpenFolda(Path("gone")));
+  EXPECT_EQ(Model.List.Count(), 0);
+  EXPECT_EQ(Model.List.hyoujiMode(), THyoujiMode::Folder);
+}
+
+TEST_F(ListingsTest, AZipFileListsItsImageEntriesAndLeavesNothingExtracted) {
+  for (const char* name : {"a.jpg", "b.txt", "c.PNG", "sub/d.png", "e.tiff"}) File(std::string("z/") + name);
+  ASSERT_TRUE(RunIn("z", "zip -q -r ../pictures.zip a.jpg b.txt c.PNG sub/d.png e.tiff"));
+  Model.Thumbs.ThumTugi(10, 100);
+  Model.OpenFile(Path("pictures.zip"));
+  EXPECT_EQ(Model.List.hyoujiMode(), THyoujiMode::ZipFile);
+  EXPECT_EQ(Model.List.Entries(), (std::vector<std::string>{"a.jpg", "sub/d.png", "e.tiff"})) << "x.PNG is not listed";
+  EXPECT_EQ(Model.List.gazoBan(), 0);
+  EXPECT_EQ(Model.Thumbs.thumHajime(), 0);
+  EXPECT_EQ(Events.Captions.back(), Path("pictures.zip"));
+  // Every entry was extracted and deleted again; only the folder made for the subfolder stays.
+  EXPECT_TRUE(std::filesystem::is_empty(Model.ScratchFolder() + "/sub"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Model.ScratchFolder()), {}), 1);
+}
+
+TEST_F(ListingsTest, ArchivesWithoutPicturesOrThatCannotBeReadListNothing) {
+  File("z/b.txt");
+  ASSERT_TRUE(RunIn("z", "zip -q ../text.zip b.txt"));
+  Model.OpenFile(Path("text.zip"));
+  EXPECT_EQ(Model.List.Count(), 0);
+  EXPECT_EQ(Events.Captions, std::vector<std::string>{Path("text.zip")}) << "the caption still names the archive";
+  EXPECT_FALSE(std::filesystem::exists(Model.ScratchFolder())) << "top-level entries leave no scratch folder";
+
+  File("broken.zip", "PK\x03\x04 not really an archive");
+  Events.Captions.clear();
+  EXPECT_THROW(Model.OpenFile(Path("broken.zip")), Exception);
+  EXPECT_EQ(Model.List.Count(), 0);
+  EXPECT_EQ(Model.List.hyoujiMode(), THyoujiMode::ZipFile);
+  EXPECT_TRUE(Events.Captions.empty());
+}
