@@ -53,7 +53,9 @@ QLabel* ToolBarLabel(const char* Caption, QWidget* Parent) {
 }  // namespace
 
 TForm_Tovasel::TForm_Tovasel(std::vector<std::string> Arguments, TProgramFiles Files, QWidget* Parent)
-    : QMainWindow(Parent), Model(*this), FArguments(std::move(Arguments)), FFiles(std::move(Files)) {
+    : QMainWindow(Parent),
+      Model(TViewerEvents{ShowInformation, [this](const std::string& Text) { setWindowTitle(QString::fromStdString(Text)); }}),
+      FArguments(std::move(Arguments)), FFiles(std::move(Files)) {
   setObjectName(kWindowClassName);
   setWindowTitle("Form_Tovasel");
   resize(1009, 724);
@@ -253,7 +255,8 @@ void TForm_Tovasel::FormShow() {
   SyncTrackBar();
   SlideshowFirstShow();  // from here on resizes redraw
   CreateImageControl();
-  thumHajimeSet();
+  Model.Thumbs.thumHajimeSet();
+  EmptyThumbnailCells();
   pnlThumMain->hide();
   pnlBottom->setFixedHeight(TrackBar1->height());
   Model.ListPanel = TListPanel();

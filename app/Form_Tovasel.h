@@ -37,7 +37,7 @@ inline constexpr const char* kWindowClassName = "TForm_Tovasel";
 // Shows an information box titled kMessageTitle.
 void ShowInformation(const std::string& Text);
 
-class TForm_Tovasel : public QMainWindow, private TViewerEvents {
+class TForm_Tovasel : public QMainWindow {
   Q_OBJECT
 
 public:
@@ -124,8 +124,8 @@ public:
   void acOpenExecute();
   void acOpenFoldaExecute();
   void sbtnOpenMouseDown(Qt::MouseButtons Buttons);
-  // The strip back to its first page, its cells emptied.
-  void thumHajimeSet();
+  // Empties the thumbnail cells.
+  void EmptyThumbnailCells();
 
   // Navigation and the position display.
   void FZgazoMaeTugi(THyoujiMode fOrZ, int32_t maetugi, int32_t dban);
@@ -191,10 +191,6 @@ protected:
   void closeEvent(QCloseEvent* Event) override;
 
 private:
-  // What the model tells the user.
-  void ShowInformation(const std::string& Text) override;
-  void SetCaption(const std::string& Text) override;
-
   void FormCreate();
   void CreateControls();
   void CreateToolBar();

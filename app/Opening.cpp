@@ -7,10 +7,6 @@
 #include <QFileDialog>
 #include <QListWidget>
 
-void TForm_Tovasel::ShowInformation(const std::string& Text) { ::ShowInformation(Text); }
-
-void TForm_Tovasel::SetCaption(const std::string& Text) { setWindowTitle(QString::fromStdString(Text)); }
-
 void TForm_Tovasel::ShowList() {
   QStringList items;
   items.reserve(static_cast<qsizetype>(ListCount()));
@@ -39,7 +35,7 @@ void TForm_Tovasel::FZ7OpenHyouji(const std::string& fz7filmei) {
 }
 
 void TForm_Tovasel::FZ7OpenFolda(const std::string& fz7Folda) {
-  thumHajimeSet();
+  EmptyThumbnailCells();
   try {
     Model.OpenFolda(fz7Folda);
   } catch (...) {

@@ -95,8 +95,7 @@ void TForm_Tovasel::CreateImageControl() {
 
 bool TForm_Tovasel::ThumbnailsPending() const { return FThumbPages->Pending(); }
 
-void TForm_Tovasel::thumHajimeSet() {
-  Model.Thumbs.thumHajimeSet();
+void TForm_Tovasel::EmptyThumbnailCells() {
   for (TImage* cell : thumImage)
     if (cell) cell->Picture.SetGraphic(std::unique_ptr<TGraphic>());
 }

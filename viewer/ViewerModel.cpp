@@ -43,7 +43,7 @@ TOpening TViewerModel::StartupOpening(const std::vector<std::string>& Arguments)
     const std::string missing = FOpenFilmei;
     List.SetHyoujiMode(THyoujiMode::ImageFile);
     FOpenFilmei.clear();
-    FEvents.ShowInformation("フォルダ「" + missing + "」\r\nが見当たりませんので、Quillet.exeを単独で起動します。");
+    FEvents.OnInform("フォルダ「" + missing + "」\r\nが見当たりませんので、Quillet.exeを単独で起動します。");
     return {};
   }
   if (mode == THyoujiMode::ImageFile || mode == THyoujiMode::ZipFile) {
@@ -51,7 +51,7 @@ TOpening TViewerModel::StartupOpening(const std::vector<std::string>& Arguments)
     const std::string missing = FOpenFilmei;
     List.SetHyoujiMode(THyoujiMode::ImageFile);
     FOpenFilmei.clear();
-    FEvents.ShowInformation("画像ファイル「" + missing +
+    FEvents.OnInform("画像ファイル「" + missing +
                             "」\r\nが見当たりません。フォルダが削除されたか、名前変更されたみたいです。\r\n"
                             "よってTovasel.exeを単独で起動します。");
   }
@@ -93,7 +93,7 @@ void TViewerModel::ListFolder(const std::string& Folder, size_t Limit) {
   FGazoFiles = MyGetFiles(FListFolda, FGazoMask);
   std::vector<std::string> entries(FGazoFiles.begin(), FGazoFiles.begin() + std::min(Limit, FGazoFiles.size()));
   if (entries.size() == Limit)
-    FEvents.ShowInformation("検索ファイル数が" + std::to_string(Limit) + "以上になりましたので\r\n検索を打ち切りました");
+    FEvents.OnInform("検索ファイル数が" + std::to_string(Limit) + "以上になりましたので\r\n検索を打ち切りました");
   List.Assign(std::move(entries));
   ListRebuilt();
 }
@@ -101,20 +101,20 @@ void TViewerModel::ListFolder(const std::string& Folder, size_t Limit) {
 void TViewerModel::listset(const std::string& filmei) {
   ListFolder(FolderPart(filmei), kFileListLimit);
   List.SetGazoBan(List.IndexOfIgnoringCase(filmei));
-  FEvents.SetCaption(FolderPart(filmei));
+  FEvents.OnCaption(FolderPart(filmei));
 }
 
 void TViewerModel::foldaSet(const std::string& folmei) {
   ListFolder(folmei, std::numeric_limits<size_t>::max());
   List.SetGazoBan(0);
-  FEvents.SetCaption(folmei);
+  FEvents.OnCaption(folmei);
 }
 
 void TViewerModel::filMeiFromZip(const std::string& filmei) {
   List.Clear();
   ListZipEntries(filmei, ScratchFolder(), [this, &filmei](const std::string& name, bool listed) {
     if (listed) List.Append(name);
-    FEvents.SetCaption(filmei);
+    FEvents.OnCaption(filmei);
   });
   List.SetGazoBan(0);
   ListRebuilt();

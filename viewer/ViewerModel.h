@@ -2,7 +2,7 @@
 // The viewer's model: what is listed and shown, how the list was opened, where the program keeps its
 // files, and the states of the thumbnail strip, the slideshow and the list panel. It builds the lists
 // (folder trees and ZIP files) and decides what start-up and drops open; the window binds its
-// controls to it and draws what it says. Messages for the user and the caption go through
+// controls to it and draws what it says. Messages for the user and the caption go out through
 // TViewerEvents, so the model runs without a window.
 
 #include "viewer/PictureList.h"
@@ -11,16 +11,15 @@
 #include "viewer/ViewerSettings.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
-class TViewerEvents {
-public:
-  virtual ~TViewerEvents() = default;
+struct TViewerEvents {
   // A message the user reads and closes before the model goes on.
-  virtual void ShowInformation(const std::string& Text) = 0;
+  std::function<void(const std::string& Text)> OnInform;
   // The window's caption names what was opened.
-  virtual void SetCaption(const std::string& Text) = 0;
+  std::function<void(const std::string& Text)> OnCaption;
 };
 
 // What to open: a file (an image or a ZIP file), a folder, or nothing.
@@ -38,7 +37,7 @@ struct TListPanel {
 
 class TViewerModel {
 public:
-  explicit TViewerModel(TViewerEvents& Events) : FEvents(Events) {}
+  explicit TViewerModel(TViewerEvents Events) : FEvents(std::move(Events)) {}
   TViewerModel(const TViewerModel&) = delete;
   TViewerModel& operator=(const TViewerModel&) = delete;
 
@@ -93,7 +92,7 @@ private:
   void ListFolder(const std::string& Folder, size_t Limit);
   void ListRebuilt();
 
-  TViewerEvents& FEvents;
+  TViewerEvents FEvents;
   std::string FGazoMask;
   std::string FAppFolda;
   std::string FOpenFilmei;

@@ -13,11 +13,7 @@
 
 #include <unistd.h>
 
-class TRecordedEvents : public TViewerEvents {
-public:
-  void ShowInformation(const std::string& Text) override { Messages.push_back(Text); }
-  void SetCaption(const std::string& Text) override { Captions.push_back(Text); }
-
+struct TRecordedEvents {
   std::vector<std::string> Messages;
   std::vector<std::string> Captions;
 };
@@ -48,7 +44,8 @@ protected:
   }
 
   TRecordedEvents Events;
-  TViewerModel Model{Events};
+  TViewerModel Model{TViewerEvents{[this](const std::string& Text) { Events.Messages.push_back(Text); },
+                                   [this](const std::string& Text) { Events.Captions.push_back(Text); }}};
 
 private:
   std::filesystem::path FRoot;
