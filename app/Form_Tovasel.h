@@ -10,6 +10,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 
 #include <memory>
 #include <string>
@@ -210,8 +211,8 @@ private:
   void SyncTrackBar();
   // The list box shows the model's list, after every listing, also one that failed half way.
   void ShowList();
-  // Selects the shown entry and shows it, when the list holds anything.
-  void ShowSelected();
+  // Runs a listing of the model, shows the list, then selects the shown entry and shows it.
+  void ShowListing(const std::function<void()>& Listing);
   // Selects the shown entry without running the list's click handler.
   void SelectShown();
 

@@ -17,33 +17,26 @@ void TForm_Tovasel::ShowList() {
   ListBox1->setUpdatesEnabled(true);
 }
 
-void TForm_Tovasel::ShowSelected() {
+void TForm_Tovasel::ShowListing(const std::function<void()>& Listing) {
+  try {
+    Listing();
+  } catch (...) {
+    ShowList();
+    throw;
+  }
+  ShowList();
   if (ListCount() == 0) return;
   SetListSelection(Model.List.gazoBan());
   ListBox1Click();
 }
 
 void TForm_Tovasel::FZ7OpenHyouji(const std::string& fz7filmei) {
-  try {
-    Model.OpenFile(fz7filmei);
-  } catch (...) {
-    ShowList();
-    throw;
-  }
-  ShowList();
-  ShowSelected();
+  ShowListing([&] { Model.OpenFile(fz7filmei); });
 }
 
 void TForm_Tovasel::FZ7OpenFolda(const std::string& fz7Folda) {
   EmptyThumbnailCells();
-  try {
-    Model.OpenFolda(fz7Folda);
-  } catch (...) {
-    ShowList();
-    throw;
-  }
-  ShowList();
-  ShowSelected();
+  ShowListing([&] { Model.OpenFolda(fz7Folda); });
 }
 
 void TForm_Tovasel::Open(const TOpening& Opening) {
