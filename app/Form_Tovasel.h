@@ -78,7 +78,6 @@ public:
   // The bottom area.
   QWidget* pnlBottom;
   QSlider* TrackBar1;
-  bool TrackBar1Tag = false;  // set while the viewer itself sets the track bar's range and position
   QWidget* pnlThumMain;
   QWidget* pnlThumLeft;
   QWidget* pnlThumb;
@@ -105,8 +104,6 @@ public:
   std::unique_ptr<TDropFile> FDrop1;
   TOKRightDlg* OKRightDlg;  // created once, shown modeless
   std::array<TImage*, kThumbnailCells> thumImage{};  // the thumbnail cells, made at the first show
-  bool listClickGuard = false;  // set while the viewer itself moves the list selection
-  bool firstShowDone = false;   // the first show's set-up has run
 
   // Life cycle.
   void FormShow();
@@ -216,6 +213,9 @@ private:
   // Selects the shown entry without running the list's click handler.
   void SelectShown();
 
+  bool TrackBar1Tag = false;    // set while the viewer itself sets the track bar's range and position
+  bool listClickGuard = false;  // set while the viewer itself moves the list selection
+  bool firstShowDone = false;   // the first show's set-up has run
   std::unique_ptr<TThumbnailPages> FThumbPages;
   std::vector<std::string> FArguments;
   TProgramFiles FFiles;
