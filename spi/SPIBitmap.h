@@ -26,9 +26,8 @@ public:
   virtual void AssignDecodedGraphic(std::unique_ptr<TGraphic> Graphic);
   virtual void LoadFromStreamWithName(TStream& Stream, const std::string& FileName);
 
-  // Always this bitmap's own LoadFromStreamWithName; assigning another handler has no effect.
+  // Always this bitmap's own LoadFromStreamWithName: no other handler can be set.
   TSPILoadFromStreamWithNameEvent OnLoadFromStreamWithName() const;
-  void SetOnLoadFromStreamWithName(const TSPILoadFromStreamWithNameEvent&) {}
 
 private:
   TProgressEvent ForwardProgress();

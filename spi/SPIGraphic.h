@@ -45,8 +45,6 @@ protected:
   bool GetEmpty() const override { return !FData || FData->IsEmpty(); }
   int GetWidth() const override;
   int GetHeight() const override;
-  void SetWidthValue(int) override {}
-  void SetHeightValue(int) override {}
   // The graphic keeps the handle; callers that keep it take a copy.
   HPALETTE GetPalette() const override;
 

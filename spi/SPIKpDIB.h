@@ -33,9 +33,8 @@ public:
   virtual void AssignDecodedGraphic(std::unique_ptr<TGraphic> Graphic);
   virtual void LoadFromStreamWithName(TStream& Stream, const std::string& FileName);
 
-  // Always this DIB's own LoadFromStreamWithName; assigning another handler has no effect.
+  // Always this DIB's own LoadFromStreamWithName: no other handler can be set.
   TSPILoadFromStreamWithNameEvent OnLoadFromStreamWithName() const;
-  void SetOnLoadFromStreamWithName(const TSPILoadFromStreamWithNameEvent&) {}
 
 protected:
   void Changed() override;

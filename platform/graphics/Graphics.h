@@ -96,8 +96,9 @@ protected:
   virtual bool GetEmpty() const = 0;
   virtual int GetWidth() const = 0;
   virtual int GetHeight() const = 0;
-  virtual void SetWidthValue(int Value) = 0;
-  virtual void SetHeightValue(int Value) = 0;
+  // A graphic whose size is its picture's keeps it: classes that can be resized override these.
+  virtual void SetWidthValue(int) {}
+  virtual void SetHeightValue(int) {}
   virtual HPALETTE GetPalette() const { return 0; }
   virtual void SetPaletteValue(HPALETTE) {}
 

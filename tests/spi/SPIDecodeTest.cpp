@@ -411,15 +411,17 @@ TEST_F(SPIDecoding, AssigningCopiesAndConvertingEmptiesTheDecodedGraphic) {
   EXPECT_TRUE(graphic.Empty());
 }
 
+// Whether another handler can be offered to the event at all.
+template <class T>
+concept HandlerCanBeSet = requires(T& graphic) { graphic.SetOnLoadFromStreamWithName(TSPILoadFromStreamWithNameEvent{}); };
+
 TEST_F(SPIDecoding, LoadFromStreamWithNameCannotBeRedirected) {
+  static_assert(!HandlerCanBeSet<TSPIBitmap>);
   TModules modules{"plain"};
-  bool otherCalled = false;
   TSPIBitmap bitmap;
-  bitmap.SetOnLoadFromStreamWithName([&](TStream&, const std::string&) { otherCalled = true; });
   const std::vector<uint8_t> bytes = TTestPicture{}.Bytes();
   TReadOnlyMemoryStream stream(bytes.data(), bytes.size());
   bitmap.OnLoadFromStreamWithName()(stream, "a.tvp");
-  EXPECT_FALSE(otherCalled);
   EXPECT_EQ(bitmap.Width(), 3);
 }
 
