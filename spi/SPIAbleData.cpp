@@ -1,6 +1,5 @@
 #include "SPIAbleData.h"
 
-#include "SPIDecodedLayout.h"
 #include "SPIRegistry.h"
 #include "SPIText.h"
 #include "platform/files/PathText.h"
@@ -47,6 +46,7 @@ const void* TInSPIAbleData::BMBits() const {
 HLOCAL TInSPIAbleData::TakeBits() {
   if (FBMBits) LocalUnlock(FBMBitsHandle);
   FBMBits = nullptr;
+  FLayout = {};
   return std::exchange(FBMBitsHandle, 0);
 }
 
@@ -63,6 +63,7 @@ void TInSPIAbleData::ReleaseBlocks() {
   if (FBMBitsHandle) LocalFree(FBMBitsHandle);
   FBMInfoHandle = 0;
   FBMBitsHandle = 0;
+  FLayout = {};
 }
 
 void TInSPIAbleData::Clear() {
@@ -151,8 +152,8 @@ void TInSPIAbleData::LoadBySPI(const TInSPI& ASPI, const uint8_t* Buffer, int32_
 }
 
 bool TInSPIAbleData::KeepConsistentBlocks() {
-  TSPIDecodedLayout layout;
-  if (!IsEmpty() && ReadDecodedLayout(BMInfo(), BMInfoSize(), BMBitsSize(), layout) && BMBits()) return true;
+  if (!IsEmpty() && ReadDecodedLayout(BMInfo(), LocalSize(FBMInfoHandle), LocalSize(FBMBitsHandle), FLayout) && BMBits())
+    return true;
   // Half a result, or a header that promises more than the blocks hold, is no picture.
   ReleaseBlocks();
   return false;

@@ -81,8 +81,7 @@ void TSPIBitmap::AssignDecodedGraphic(std::unique_ptr<TGraphic> Graphic) {
   }
   TPaletteGuard palette;
   if (decoded->PixelFormatIs4bit()) palette.Handle = CopyPalette(decoded->Palette());
-  const std::unique_ptr<TGraphic> converted = decoded->CreateAndConvertToDIBFileReadableGraphic(*ClassType().Parent);
-  Assign(converted.get());
+  decoded->ConvertToBitmap(*this);
   if (palette.Handle) SetPalette(palette.Release());
 }
 
@@ -92,7 +91,6 @@ void TSPIBitmap::Assign(const TPersistent* Source) {
     TBitmap::Assign(Source);
     return;
   }
-  const std::unique_ptr<TGraphic> copy = decoded->CreateAndAssignToDIBFileReadableGraphic(*ClassType().Parent);
-  TBitmap::Assign(copy.get());
+  decoded->AssignToBitmap(*this);
   if (decoded->PixelFormatIs4bit()) SetPalette(CopyPalette(decoded->Palette()));
 }

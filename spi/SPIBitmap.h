@@ -1,8 +1,7 @@
 #pragma once
 // TSPIBitmap: the bitmap class behind every module extension. Loading a file or stream decodes it
-// through the modules (or, for ".bmp" names, first reads it as a plain bitmap), writes the decoded
-// picture as a BMP image and reads that back with the bitmap's own reader. Once loaded it is an
-// ordinary bitmap.
+// through the modules (or, for ".bmp" names, first reads it as a plain bitmap) and takes the decoded
+// picture over as its own, in one step. Once loaded it is an ordinary bitmap.
 
 #include "SPIGraphic.h"
 #include "platform/graphics/Bitmap.h"

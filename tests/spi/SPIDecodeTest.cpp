@@ -115,6 +115,50 @@ TEST_F(SPIDecoding, ThirtyTwoBitRowsKeepTheirAlphaOrAreOpaqueWhenTheFourthByteIs
   }
 }
 
+// A module's picture once reached the bitmap as a BMP image that the bitmap read back; taken over
+// directly, every layout must end as that reading made it: pixel format, colour table and pixels.
+TEST_F(SPIDecoding, EveryLayoutReachesTheBitmapAsItsBmpImageReadsBack) {
+  for (const char* variant : {"plain", "topdown"})
+    for (const uint16_t bits : {1, 4, 8, 16, 24, 32}) {
+      SCOPED_TRACE(std::string(variant) + " " + std::to_string(bits));
+      TModules modules{variant};
+      TTestPicture picture;
+      picture.Width = 7;  // rows padded for every bit count
+      picture.Height = 3;
+      picture.BitCount = bits;
+      if (bits <= 8) {
+        picture.Colors = {0x102030, 0xFFEEDD, 0x00FF00};
+        picture.Colors.resize(std::min<size_t>(3, size_t{1} << bits));
+        // Indexes past the colours given too.
+        picture.Pixel = [bits](uint32_t x, uint32_t y) { return (x * 5 + y * 3) % (1u << bits); };
+      } else if (bits == 16) {
+        picture.Pixel = [](uint32_t x, uint32_t y) { return (x * 0x1357 + y * 0x8421) & 0xFFFF; };
+      } else if (bits == 32 && variant[0] == 't') {
+        picture.Pixel = [](uint32_t x, uint32_t y) { return (0x40 + x) << 24 | x << 16 | y << 8 | 0x20; };
+      }
+      const std::string path = Save(picture, std::string("a.") + (variant[0] == 'p' ? "tvp" : "tvd"));
+      TSPIGraphic graphic;
+      graphic.LoadFromFile(path);
+      TMemoryStream image;
+      graphic.SaveToStream(image);
+      image.SetPosition(0);
+      TBitmap expected;
+      expected.LoadFromStream(image);
+
+      // Loaded, the rows taken over where they can be; assigned, the graphic keeping its picture.
+      TPicture loader;
+      loader.LoadFromFile(path);
+      TSPIBitmap assigned;
+      assigned.Assign(&graphic);
+      for (const TBitmap* bitmap : {static_cast<const TBitmap*>(loader.Graphic()), static_cast<const TBitmap*>(&assigned)}) {
+        EXPECT_EQ(bitmap->PixelFormat(), expected.PixelFormat());
+        EXPECT_EQ(bitmap->Image().format(), expected.Image().format());
+        EXPECT_EQ(bitmap->Image().colorTable(), expected.Image().colorTable());
+        EXPECT_TRUE(bitmap->Image() == expected.Image());
+      }
+    }
+}
+
 TEST_F(SPIDecoding, EachCandidateGetsBothOffsetsBeforeTheNext) {
   TModules modules{"plain", "macbin"};
   TTestPicture picture;
