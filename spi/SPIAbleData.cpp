@@ -109,8 +109,9 @@ std::vector<const TInSPI*> TInSPIAbleData::CreateLoaderList() const {
   return candidates;
 }
 
-void TInSPIAbleData::Load() {
+void TInSPIAbleData::Load(bool Preview) {
   const bool macBinary = SPIsInstance && SPIsInstance->MacBinary();
+  const bool preview = Preview || (SPIsInstance && SPIsInstance->GraphicPreview());
   DoProgress(TProgressStage::psStarting, 0, "Loading Graphic by Susie Plugin");
   try {
     Clear();
@@ -123,7 +124,7 @@ void TInSPIAbleData::Load() {
     for (size_t c = 0; c < candidates.size() && !decoded; ++c) {
       for (int32_t offset : std::span(offsets, macBinary ? 2 : 1)) {
         DoProgress(TProgressStage::psRunning, 1, "Loading by [" + FileNamePart(candidates[c]->FileName()) + "]");
-        LoadBySPI(*candidates[c], head, offset);
+        LoadBySPI(*candidates[c], head, offset, preview);
         if (!IsEmpty()) {
           decoded = true;
           break;
@@ -138,10 +139,10 @@ void TInSPIAbleData::Load() {
   DoProgress(TProgressStage::psEnding, 100, "Loaded Graphic by Susie Plugin");
 }
 
-void TInSPIAbleData::LoadBySPI(const TInSPI& ASPI, const uint8_t* Buffer, int32_t Offset) {
+void TInSPIAbleData::LoadBySPI(const TInSPI& ASPI, const uint8_t* Buffer, int32_t Offset, bool Preview) {
   if (!IsSupportedBy(ASPI, Buffer + Offset)) return;
   ReadPictureInfo(ASPI, Offset, FPictureInfo, FHasPictureInfo);
-  if (SPIsInstance && SPIsInstance->GraphicPreview()) {
+  if (Preview) {
     ReadPreview(ASPI, Offset, FBMInfoHandle, FBMBitsHandle);
     RethrowProgressError();
     if (KeepConsistentBlocks()) return;

@@ -23,8 +23,9 @@ public:
   TInSPIAbleData& operator=(const TInSPIAbleData&) = delete;
 
   // Finds a module and decodes. Nothing decoded is no error: the data stays empty. An exception of
-  // the progress handler (other than EAbort, which stops the module) ends the load.
-  void Load();
+  // the progress handler (other than EAbort, which stops the module) ends the load. The modules are
+  // asked for their preview first when Preview is set, or when the registry's GraphicPreview is.
+  void Load(bool Preview = false);
   // Releases the decoded blocks and the information text.
   void Clear();
   bool IsEmpty() const { return FBMInfoHandle == 0 || FBMBitsHandle == 0; }
@@ -70,7 +71,7 @@ protected:
 
 private:
   std::vector<const TInSPI*> CreateLoaderList() const;
-  void LoadBySPI(const TInSPI& ASPI, const uint8_t* Buffer, int32_t Offset);
+  void LoadBySPI(const TInSPI& ASPI, const uint8_t* Buffer, int32_t Offset, bool Preview);
   bool IsSupportedBy(const TInSPI& ASPI, const void* DW) const;
   // Reads the layout of the blocks, or drops them when their header disagrees with their sizes;
   // true when a picture is left.

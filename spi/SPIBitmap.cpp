@@ -47,11 +47,12 @@ void TSPIBitmap::LoadedProgress() {
   Progress(*this, TProgressStage::psEnding, 100, true, Rect(0, 0, Width(), Height()), "Loaded Graphic");
 }
 
-void TSPIBitmap::LoadFromFile(const std::string& Filename) {
+void TSPIBitmap::LoadFromFile(const std::string& Filename, const TLoadOptions& Options) {
   const TGraphicClass& alternative = *ClassType().Parent;
   const bool alternativeFirst = UpperCase(ExtensionPart(Filename)) == ".BMP";
   try {
-    AssignDecodedGraphic(TSPIGraphic::CreateFromFile(Filename, alternative, alternativeFirst, ForwardProgress()));
+    AssignDecodedGraphic(
+        TSPIGraphic::CreateFromFile(Filename, alternative, alternativeFirst, ForwardProgress(), Options));
   } catch (...) {
     LoadedProgress();
     throw;

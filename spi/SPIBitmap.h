@@ -18,9 +18,11 @@ public:
   TSPIBitmap() = default;
 
   void Assign(const TPersistent* Source) override;
+  using TBitmap::LoadFromFile;
   // Raises EInvalidGraphic "Susie Plugins could not decode" when neither the modules nor the plain
-  // bitmap reader can load the source; the bitmap then keeps its picture.
-  void LoadFromFile(const std::string& Filename) override;
+  // bitmap reader can load the source; the bitmap then keeps its picture. A module's preview will do
+  // when Options ask for one.
+  void LoadFromFile(const std::string& Filename, const TLoadOptions& Options) override;
   void LoadFromStream(TStream& Stream) override { LoadFromStreamWithName(Stream, ""); }
   virtual void AssignDecodedGraphic(std::unique_ptr<TGraphic> Graphic);
   virtual void LoadFromStreamWithName(TStream& Stream, const std::string& FileName);

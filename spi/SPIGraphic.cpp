@@ -24,22 +24,22 @@ void TSPIGraphic::ReleaseData() {
   FPalette = 0;
 }
 
-void TSPIGraphic::LoadFromFile(const std::string& FileName) {
+void TSPIGraphic::LoadFromFile(const std::string& FileName, const TLoadOptions& Options) {
   ReleaseData();
   FData = std::make_unique<TInSPIAbleFromFile>(*this, FileName);
-  LoadData();
+  LoadData(Options.Preview);
 }
 
 void TSPIGraphic::LoadFromStreamWithName(TStream& Stream, const std::string& FileName) {
   ReleaseData();
   FData = std::make_unique<TInSPIAbleFromStream>(*this, Stream, FileName);
-  LoadData();
+  LoadData(false);
 }
 
-void TSPIGraphic::LoadData() {
+void TSPIGraphic::LoadData(bool Preview) {
   try {
     FData->OnProgress = OnProgress;
-    FData->Load();
+    FData->Load(Preview);
     if (FData->IsEmpty()) throw EInvalidGraphic(kCouldNotDecode);
   } catch (...) {
     ReleaseData();
@@ -139,14 +139,15 @@ std::unique_ptr<TGraphic> TSPIGraphic::CreateAndConvertToDIBFileReadableGraphic(
 }
 
 std::unique_ptr<TGraphic> TSPIGraphic::CreateFromFile(const std::string& FileName, const TGraphicClass& AlternativeClass,
-                                                      bool AlternativeFirst, const TProgressEvent& ProgressEvent) {
+                                                      bool AlternativeFirst, const TProgressEvent& ProgressEvent,
+                                                      const TLoadOptions& Options) {
   const TGraphicClass* order[2] = {&StaticClass(), &AlternativeClass};
   if (AlternativeFirst) std::swap(order[0], order[1]);
   for (const TGraphicClass* graphicClass : order) {
     try {
       std::unique_ptr<TGraphic> graphic = graphicClass->Create();
       graphic->OnProgress = ProgressEvent;
-      graphic->LoadFromFile(FileName);
+      graphic->LoadFromFile(FileName, Options);
       return graphic;
     } catch (...) {
       // Whatever stopped this class, the other one may still read the file.

@@ -21,7 +21,9 @@ public:
   TSPIGraphic& operator=(const TSPIGraphic&) = delete;
 
   void Draw(TCanvas& ACanvas, const TRect& R) override;
-  void LoadFromFile(const std::string& FileName) override;
+  using TGraphic::LoadFromFile;
+  // A module's preview will do when Options ask for one.
+  void LoadFromFile(const std::string& FileName, const TLoadOptions& Options) override;
   void LoadFromStream(TStream& Stream) override { LoadFromStreamWithName(Stream, ""); }
   virtual void LoadFromStreamWithName(TStream& Stream, const std::string& FileName);
   // A BMP file image of the decoded picture; nothing for an empty graphic.
@@ -44,7 +46,8 @@ public:
   // The first of the decoding modules and AlternativeClass (in this order, or the other way round
   // when AlternativeFirst) that loads the source; none when neither can.
   static std::unique_ptr<TGraphic> CreateFromFile(const std::string& FileName, const TGraphicClass& AlternativeClass,
-                                                  bool AlternativeFirst, const TProgressEvent& ProgressEvent);
+                                                  bool AlternativeFirst, const TProgressEvent& ProgressEvent,
+                                                  const TLoadOptions& Options = {});
   static std::unique_ptr<TGraphic> CreateFromStreamWithName(TStream& Stream, const std::string& FileName,
                                                             const TGraphicClass& AlternativeClass,
                                                             bool AlternativeFirst, const TProgressEvent& ProgressEvent);
@@ -61,7 +64,7 @@ private:
   // What the data read from the decoded header when it kept its blocks; all zero while empty.
   TSPIDecodedLayout Layout() const { return FData ? FData->Layout() : TSPIDecodedLayout{}; }
   void ReleaseData();
-  void LoadData();
+  void LoadData(bool Preview);
   // The BMP file image over the decoded blocks, read in place.
   std::unique_ptr<TStream> DIBFileImage() const;
 

@@ -304,6 +304,21 @@ TEST_F(SPIDecoding, PreviewIsAskedFirstWhenWantedAndMissingPreviewIsNoError) {
   EXPECT_EQ(graphic.Width(), 3);
 }
 
+TEST_F(SPIDecoding, APreviewAskedForOneLoadLeavesTheRegistrysSwitchAlone) {
+  TModules modules{"plain"};
+  const std::string path = Save(TTestPicture{}, "a.tvp");
+  TPicture loader;
+  loader.LoadFromFile(path, TLoadOptions{.Preview = true});
+  EXPECT_EQ(loader.Width(), 1);
+  EXPECT_EQ(Rgb(dynamic_cast<TSPIBitmap&>(*loader.Graphic()).Image().pixel(0, 0)), 0x563412u);  // the module's preview
+  EXPECT_EQ(Log.Lines().back(), "plain GetPreview flag=0 len=0");
+  EXPECT_FALSE(modules.Registry().GraphicPreview());
+  // The next load asks nothing of the kind.
+  loader.LoadFromFile(path);
+  EXPECT_EQ(loader.Width(), 3);
+  EXPECT_EQ(Log.Lines().back(), "plain GetPicture flag=0 len=0");
+}
+
 TEST_F(SPIDecoding, PictureInformationIsKeptAndItsTextFreed) {
   TModules modules{"plain", "infofail"};
   TSPIGraphic owner;
