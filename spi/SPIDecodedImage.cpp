@@ -57,7 +57,9 @@ QImage::Format ImageFormatOf(int bitCount, bool alpha) {
   return QImage::Format_BGR888;
 }
 
-void FiveBitRow(const uint8_t* in, uint8_t* out, int width) {
+// 16-bit rows hold 5-5-5 pixels; each channel moves to the top of its byte, as the bitmap's BMP
+// reader has it.
+void Rgb555Row(const uint8_t* in, uint8_t* out, int width) {
   for (int x = 0; x < width; ++x, out += 3) {
     const unsigned pixel = in[2 * x] | in[2 * x + 1] << 8;
     out[0] = static_cast<uint8_t>((pixel & 0x1F) << 3);
@@ -68,7 +70,7 @@ void FiveBitRow(const uint8_t* in, uint8_t* out, int width) {
 
 void ConvertRow(const uint8_t* in, uint8_t* out, int width, int bitCount) {
   if (bitCount <= 8) DIBIndexRow(in, out, width, bitCount);
-  else if (bitCount == 16) FiveBitRow(in, out, width);
+  else if (bitCount == 16) Rgb555Row(in, out, width);
   else std::memcpy(out, in, static_cast<size_t>(width) * static_cast<size_t>(bitCount / 8));
 }
 

@@ -13,7 +13,7 @@
 
 // The picture in the layout the bitmap gives its pixel format (TBitmap::TakeImage): 1, 4 and 8 bits
 // as indexes into a table of 2, 16 or 256 colours (the decoded ones, then black); 16 bits (5-5-5)
-// and 24 bits as Format_BGR888, each 5-bit channel widened as the bitmap's BMP reader widens it;
+// and 24 bits as Format_BGR888, the 5-bit channels widened as the bitmap's BMP reader widens them;
 // 32 bits as Format_ARGB32, or as Format_RGB32 when every fourth byte is 0 (a BMP's unused byte,
 // not transparency).
 struct TSPIDecodedImage {

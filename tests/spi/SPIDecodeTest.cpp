@@ -115,8 +115,8 @@ TEST_F(SPIDecoding, ThirtyTwoBitRowsKeepTheirAlphaOrAreOpaqueWhenTheFourthByteIs
   }
 }
 
-// A module's picture once reached the bitmap as a BMP image that the bitmap read back; taken over
-// directly, every layout must end as that reading made it: pixel format, colour table and pixels.
+// The yardstick is the bitmap reading the BMP image that the decoded graphic writes: handed over
+// directly, every layout must end as that reading makes it, in pixel format, colour table and pixels.
 TEST_F(SPIDecoding, EveryLayoutReachesTheBitmapAsItsBmpImageReadsBack) {
   for (const char* variant : {"plain", "topdown"})
     for (const uint16_t bits : {1, 4, 8, 16, 24, 32}) {
@@ -343,10 +343,17 @@ TEST_F(SPIDecoding, PictureInformationIsKeptAndItsTextFreed) {
 
 TEST_F(SPIDecoding, AHeaderThatDisagreesWithItsBlocksIsAFailedDecode) {
   const std::string path = Save(TTestPicture{}, "a.tvb");
-  {
+  for (const uint16_t bits : {1, 8, 16, 24}) {
+    SCOPED_TRACE(bits);
+    TTestPicture picture;
+    picture.BitCount = bits;
+    if (bits <= 8) {
+      picture.Colors = {0x102030, 0xFFEEDD};
+      picture.Pixel = [](uint32_t x, uint32_t) { return x % 2; };
+    }
     TModules modules{"badsizes"};
     TSPIBitmap bitmap;
-    EXPECT_THROW(bitmap.LoadFromFile(path), EInvalidGraphic);
+    EXPECT_THROW(bitmap.LoadFromFile(Save(picture, "b.tvb")), EInvalidGraphic);
     EXPECT_TRUE(bitmap.Empty());
   }
   // The next candidate decodes what the lying one could not.
