@@ -4,8 +4,8 @@
 //   module   the module's GetPicture straight from the file (the module the loader picks), blocks freed
 //   graphic  TSPIGraphic::LoadFromFile: the module chosen by the file's head, its picture
 //            information read, the picture decoded and its blocks checked
-//   loader   TPicture::LoadFromFile, as the viewer loads a file: all of the above, then the BMP image
-//            of the blocks read back into the bitmap's Qt image
+//   loader   TPicture::LoadFromFile, as the viewer loads a file: all of the above, then the picture
+//            handed to the bitmap, its rows taken over by the bitmap's Qt image
 // With "all" the three take turns, so that load from elsewhere on the machine falls on each alike.
 // Prints the median and the fastest of N runs of each in milliseconds.
 // Usage: tovasel_decode all|module|graphic|loader FILE [N]

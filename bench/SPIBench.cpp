@@ -1,7 +1,7 @@
 // The plug-in host's cost on a 24-megapixel picture (6000 x 4000, 24 bits): the test module's own
 // decode alone (GetPicture straight through its wrapper, blocks freed), against a TSPIBitmap loading
-// the same file through the registry (head, IsSupported, GetPictureInfo, GetPicture, the BMP image
-// read back into the bitmap, blocks freed). At the end the host's overhead is printed as the ratio
+// the same file through the registry (head, IsSupported, GetPictureInfo, GetPicture, the picture
+// handed to the bitmap, its rows taken over). At the end the host's overhead is printed as the ratio
 // of the two mean times.
 
 #include "spi/SPIBitmap.h"

@@ -1,6 +1,5 @@
 #include "SPIAbleData.h"
 
-#include "SPIDecodedLayout.h"
 #include "SPIRegistry.h"
 #include "SPIText.h"
 #include "platform/files/PathText.h"
@@ -47,6 +46,7 @@ const void* TInSPIAbleData::BMBits() const {
 HLOCAL TInSPIAbleData::TakeBits() {
   if (FBMBits) LocalUnlock(FBMBitsHandle);
   FBMBits = nullptr;
+  FLayout = {};
   return std::exchange(FBMBitsHandle, 0);
 }
 
@@ -63,6 +63,7 @@ void TInSPIAbleData::ReleaseBlocks() {
   if (FBMBitsHandle) LocalFree(FBMBitsHandle);
   FBMInfoHandle = 0;
   FBMBitsHandle = 0;
+  FLayout = {};
 }
 
 void TInSPIAbleData::Clear() {
@@ -108,8 +109,9 @@ std::vector<const TInSPI*> TInSPIAbleData::CreateLoaderList() const {
   return candidates;
 }
 
-void TInSPIAbleData::Load() {
+void TInSPIAbleData::Load(bool Preview) {
   const bool macBinary = SPIsInstance && SPIsInstance->MacBinary();
+  const bool preview = Preview || (SPIsInstance && SPIsInstance->GraphicPreview());
   DoProgress(TProgressStage::psStarting, 0, "Loading Graphic by Susie Plugin");
   try {
     Clear();
@@ -122,7 +124,7 @@ void TInSPIAbleData::Load() {
     for (size_t c = 0; c < candidates.size() && !decoded; ++c) {
       for (int32_t offset : std::span(offsets, macBinary ? 2 : 1)) {
         DoProgress(TProgressStage::psRunning, 1, "Loading by [" + FileNamePart(candidates[c]->FileName()) + "]");
-        LoadBySPI(*candidates[c], head, offset);
+        LoadBySPI(*candidates[c], head, offset, preview);
         if (!IsEmpty()) {
           decoded = true;
           break;
@@ -137,10 +139,10 @@ void TInSPIAbleData::Load() {
   DoProgress(TProgressStage::psEnding, 100, "Loaded Graphic by Susie Plugin");
 }
 
-void TInSPIAbleData::LoadBySPI(const TInSPI& ASPI, const uint8_t* Buffer, int32_t Offset) {
+void TInSPIAbleData::LoadBySPI(const TInSPI& ASPI, const uint8_t* Buffer, int32_t Offset, bool Preview) {
   if (!IsSupportedBy(ASPI, Buffer + Offset)) return;
   ReadPictureInfo(ASPI, Offset, FPictureInfo, FHasPictureInfo);
-  if (SPIsInstance && SPIsInstance->GraphicPreview()) {
+  if (Preview) {
     ReadPreview(ASPI, Offset, FBMInfoHandle, FBMBitsHandle);
     RethrowProgressError();
     if (KeepConsistentBlocks()) return;
@@ -151,8 +153,8 @@ void TInSPIAbleData::LoadBySPI(const TInSPI& ASPI, const uint8_t* Buffer, int32_
 }
 
 bool TInSPIAbleData::KeepConsistentBlocks() {
-  TSPIDecodedLayout layout;
-  if (!IsEmpty() && ReadDecodedLayout(BMInfo(), BMInfoSize(), BMBitsSize(), layout) && BMBits()) return true;
+  if (!IsEmpty() && ReadDecodedLayout(BMInfo(), LocalSize(FBMInfoHandle), LocalSize(FBMBitsHandle), FLayout) && BMBits())
+    return true;
   // Half a result, or a header that promises more than the blocks hold, is no picture.
   ReleaseBlocks();
   return false;

@@ -5,6 +5,7 @@
 // table, and pixel rows) with the module's picture information. TInSPIAbleFromFile hands the
 // modules a file by name, TInSPIAbleFromStream a stream's content as a memory block.
 
+#include "SPIDecodedLayout.h"
 #include "SPIWrappers.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/files/Streams.h"
@@ -22,20 +23,22 @@ public:
   TInSPIAbleData& operator=(const TInSPIAbleData&) = delete;
 
   // Finds a module and decodes. Nothing decoded is no error: the data stays empty. An exception of
-  // the progress handler (other than EAbort, which stops the module) ends the load.
-  void Load();
+  // the progress handler (other than EAbort, which stops the module) ends the load. The modules are
+  // asked for their preview first when Preview is set, or when the registry's GraphicPreview is.
+  void Load(bool Preview = false);
   // Releases the decoded blocks and the information text.
   void Clear();
   bool IsEmpty() const { return FBMInfoHandle == 0 || FBMBitsHandle == 0; }
   bool PictureInfoIsEmpty() const { return !FHasPictureInfo; }
 
-  // The locked blocks (locked on first read), and their sizes in bytes.
+  // The locked blocks (locked on first read).
   const void* BMInfo() const;
   const void* BMBits() const;
-  size_t BMInfoSize() const { return LocalSize(FBMInfoHandle); }
+  // What the blocks hold, read from the header once, when they were kept: a header that disagrees
+  // with its blocks is never kept. All zero while the data is empty.
+  const TSPIDecodedLayout& Layout() const { return FLayout; }
   // Hands the pixel block over to the caller, who frees it with LocalFree; the data is empty after.
   HLOCAL TakeBits();
-  size_t BMBitsSize() const { return LocalSize(FBMBitsHandle); }
   const std::string& FileName() const { return FFileName; }
   const TPictureInfo& PictureInfo() const { return FPictureInfo; }
 
@@ -68,9 +71,10 @@ protected:
 
 private:
   std::vector<const TInSPI*> CreateLoaderList() const;
-  void LoadBySPI(const TInSPI& ASPI, const uint8_t* Buffer, int32_t Offset);
+  void LoadBySPI(const TInSPI& ASPI, const uint8_t* Buffer, int32_t Offset, bool Preview);
   bool IsSupportedBy(const TInSPI& ASPI, const void* DW) const;
-  // Drops blocks whose header disagrees with their sizes; true when a picture is left.
+  // Reads the layout of the blocks, or drops them when their header disagrees with their sizes;
+  // true when a picture is left.
   bool KeepConsistentBlocks();
   void ReleaseBlocks();
   void RethrowProgressError();
@@ -81,6 +85,7 @@ private:
   HLOCAL FBMBitsHandle = 0;
   mutable void* FBMInfo = nullptr;
   mutable void* FBMBits = nullptr;
+  TSPIDecodedLayout FLayout;
   TPictureInfo FPictureInfo{};
   TGraphic& FOwner;
   bool FHasPictureInfo = false;

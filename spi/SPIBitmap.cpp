@@ -47,11 +47,12 @@ void TSPIBitmap::LoadedProgress() {
   Progress(*this, TProgressStage::psEnding, 100, true, Rect(0, 0, Width(), Height()), "Loaded Graphic");
 }
 
-void TSPIBitmap::LoadFromFile(const std::string& Filename) {
+void TSPIBitmap::LoadFromFile(const std::string& Filename, const TLoadOptions& Options) {
   const TGraphicClass& alternative = *ClassType().Parent;
   const bool alternativeFirst = UpperCase(ExtensionPart(Filename)) == ".BMP";
   try {
-    AssignDecodedGraphic(TSPIGraphic::CreateFromFile(Filename, alternative, alternativeFirst, ForwardProgress()));
+    AssignDecodedGraphic(
+        TSPIGraphic::CreateFromFile(Filename, alternative, alternativeFirst, ForwardProgress(), Options));
   } catch (...) {
     LoadedProgress();
     throw;
@@ -81,8 +82,7 @@ void TSPIBitmap::AssignDecodedGraphic(std::unique_ptr<TGraphic> Graphic) {
   }
   TPaletteGuard palette;
   if (decoded->PixelFormatIs4bit()) palette.Handle = CopyPalette(decoded->Palette());
-  const std::unique_ptr<TGraphic> converted = decoded->CreateAndConvertToDIBFileReadableGraphic(*ClassType().Parent);
-  Assign(converted.get());
+  decoded->ConvertToBitmap(*this);
   if (palette.Handle) SetPalette(palette.Release());
 }
 
@@ -92,7 +92,6 @@ void TSPIBitmap::Assign(const TPersistent* Source) {
     TBitmap::Assign(Source);
     return;
   }
-  const std::unique_ptr<TGraphic> copy = decoded->CreateAndAssignToDIBFileReadableGraphic(*ClassType().Parent);
-  TBitmap::Assign(copy.get());
+  decoded->AssignToBitmap(*this);
   if (decoded->PixelFormatIs4bit()) SetPalette(CopyPalette(decoded->Palette()));
 }

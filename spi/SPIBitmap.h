@@ -1,8 +1,7 @@
 #pragma once
 // TSPIBitmap: the bitmap class behind every module extension. Loading a file or stream decodes it
-// through the modules (or, for ".bmp" names, first reads it as a plain bitmap), writes the decoded
-// picture as a BMP image and reads that back with the bitmap's own reader. Once loaded it is an
-// ordinary bitmap.
+// through the modules (or, for ".bmp" names, first reads it as a plain bitmap) and takes the decoded
+// picture over as its own, in one step. Once loaded it is an ordinary bitmap.
 
 #include "SPIGraphic.h"
 #include "platform/graphics/Bitmap.h"
@@ -19,16 +18,17 @@ public:
   TSPIBitmap() = default;
 
   void Assign(const TPersistent* Source) override;
+  using TBitmap::LoadFromFile;
   // Raises EInvalidGraphic "Susie Plugins could not decode" when neither the modules nor the plain
-  // bitmap reader can load the source; the bitmap then keeps its picture.
-  void LoadFromFile(const std::string& Filename) override;
+  // bitmap reader can load the source; the bitmap then keeps its picture. A module's preview will do
+  // when Options ask for one.
+  void LoadFromFile(const std::string& Filename, const TLoadOptions& Options) override;
   void LoadFromStream(TStream& Stream) override { LoadFromStreamWithName(Stream, ""); }
   virtual void AssignDecodedGraphic(std::unique_ptr<TGraphic> Graphic);
   virtual void LoadFromStreamWithName(TStream& Stream, const std::string& FileName);
 
-  // Always this bitmap's own LoadFromStreamWithName; assigning another handler has no effect.
+  // Always this bitmap's own LoadFromStreamWithName: no other handler can be set.
   TSPILoadFromStreamWithNameEvent OnLoadFromStreamWithName() const;
-  void SetOnLoadFromStreamWithName(const TSPILoadFromStreamWithNameEvent&) {}
 
 private:
   TProgressEvent ForwardProgress();

@@ -60,11 +60,11 @@ void TSPIKpDIB::LoadedProgress() {
   Progress(*this, TProgressStage::psEnding, 100, true, Rect(0, 0, Width(), Height()), "Loaded Graphic");
 }
 
-void TSPIKpDIB::LoadFromFile(const std::string& Filename) {
+void TSPIKpDIB::LoadFromFile(const std::string& Filename, const TLoadOptions& Options) {
   const bool alternativeFirst = UpperCase(ExtensionPart(Filename)) == ".BMP";
   try {
     AssignDecodedGraphic(
-        TSPIGraphic::CreateFromFile(Filename, TKpDIB::StaticClass(), alternativeFirst, ForwardProgress()));
+        TSPIGraphic::CreateFromFile(Filename, TKpDIB::StaticClass(), alternativeFirst, ForwardProgress(), Options));
   } catch (...) {
     LoadedProgress();
     throw;

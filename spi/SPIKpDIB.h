@@ -26,16 +26,17 @@ public:
   void SetPaletteOption(TSPIKpDIBPaletteOption Value) { FPaletteOption = Value; }
 
   void Assign(const TPersistent* Source) override;
+  using TKpDIB::LoadFromFile;
   // Raises EInvalidGraphic "Susie Plugins could not decode" when neither the modules nor the DIB
-  // reader can load the source; the DIB then keeps its picture.
-  void LoadFromFile(const std::string& Filename) override;
+  // reader can load the source; the DIB then keeps its picture. A module's preview will do when
+  // Options ask for one.
+  void LoadFromFile(const std::string& Filename, const TLoadOptions& Options) override;
   void LoadFromStream(TStream& Stream) override { LoadFromStreamWithName(Stream, ""); }
   virtual void AssignDecodedGraphic(std::unique_ptr<TGraphic> Graphic);
   virtual void LoadFromStreamWithName(TStream& Stream, const std::string& FileName);
 
-  // Always this DIB's own LoadFromStreamWithName; assigning another handler has no effect.
+  // Always this DIB's own LoadFromStreamWithName: no other handler can be set.
   TSPILoadFromStreamWithNameEvent OnLoadFromStreamWithName() const;
-  void SetOnLoadFromStreamWithName(const TSPILoadFromStreamWithNameEvent&) {}
 
 protected:
   void Changed() override;

@@ -70,26 +70,26 @@ void TSPI::Load(const std::string& AFileName, bool AEnabledUnicodeAPI) {
 }
 
 void TSPI::BindExports() {
-  const auto bind = [this](auto& slot, const char* name, bool wide) {
-    slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(wide ? ProcAddressW(name) : ProcAddress(name));
+  const auto bind = [this](auto& slot, const char* name) {
+    slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(ProcAddress(name));
   };
-  bind(FGetPluginInfo, SPI_NAME_GetPluginInfo, false);
-  bind(FConfigurationDlg, SPI_NAME_ConfigurationDlg, false);
-  bind(FIsSupported, SPI_NAME_IsSupported, false);
-  bind(FGetPictureInfo, SPI_NAME_GetPictureInfo, false);
-  bind(FGetPicture, SPI_NAME_GetPicture, false);
-  bind(FGetPreview, SPI_NAME_GetPreview, false);
-  bind(FGetArchiveInfo, SPI_NAME_GetArchiveInfo, false);
-  bind(FGetFileInfo, SPI_NAME_GetFileInfo, false);
-  bind(FGetFile, SPI_NAME_GetFile, false);
-  bind(FGetPluginInfoW, SPI_NAME_GetPluginInfoW, true);
-  bind(FIsSupportedW, SPI_NAME_IsSupportedW, true);
-  bind(FGetPictureInfoW, SPI_NAME_GetPictureInfoW, true);
-  bind(FGetPictureW, SPI_NAME_GetPictureW, true);
-  bind(FGetPreviewW, SPI_NAME_GetPreviewW, true);
-  bind(FGetArchiveInfoW, SPI_NAME_GetArchiveInfoW, true);
-  bind(FGetFileInfoW, SPI_NAME_GetFileInfoW, true);
-  bind(FGetFileW, SPI_NAME_GetFileW, true);
+  bind(FGetPluginInfo, SPI_NAME_GetPluginInfo);
+  bind(FConfigurationDlg, SPI_NAME_ConfigurationDlg);
+  bind(FIsSupported, SPI_NAME_IsSupported);
+  bind(FGetPictureInfo, SPI_NAME_GetPictureInfo);
+  bind(FGetPicture, SPI_NAME_GetPicture);
+  bind(FGetPreview, SPI_NAME_GetPreview);
+  bind(FGetArchiveInfo, SPI_NAME_GetArchiveInfo);
+  bind(FGetFileInfo, SPI_NAME_GetFileInfo);
+  bind(FGetFile, SPI_NAME_GetFile);
+  bind(FGetPluginInfoW, SPI_NAME_GetPluginInfoW);
+  bind(FIsSupportedW, SPI_NAME_IsSupportedW);
+  bind(FGetPictureInfoW, SPI_NAME_GetPictureInfoW);
+  bind(FGetPictureW, SPI_NAME_GetPictureW);
+  bind(FGetPreviewW, SPI_NAME_GetPreviewW);
+  bind(FGetArchiveInfoW, SPI_NAME_GetArchiveInfoW);
+  bind(FGetFileInfoW, SPI_NAME_GetFileInfoW);
+  bind(FGetFileW, SPI_NAME_GetFileW);
 }
 
 void TSPI::ReadDescription() {
@@ -145,8 +145,6 @@ std::vector<std::u16string> TSPI::FileTypesW() const {
 void TSPI::SetEnabledUnicodeAPI(bool Value) { FEnabledUnicodeAPI = Value && HasUnicodeAPIs(); }
 
 void* TSPI::ProcAddress(const std::string& AProcName) const { return GetProcAddress(FDllHandle, AProcName.c_str()); }
-
-void* TSPI::ProcAddressW(const std::string& AProcName) const { return GetProcAddress(FDllHandle, AProcName.c_str()); }
 
 void TSPI::Require(const void* Proc, const char* ProcName) const {
   if (!Proc) throw SPIInvalidAPI(ProcName, FFileName);

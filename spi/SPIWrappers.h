@@ -61,8 +61,8 @@ public:
   // Becomes true only when the module has every wide export its kind needs. The texts are not read again.
   void SetEnabledUnicodeAPI(bool Value);
 
+  // The export of that exact name, wide ones ("GetPictureW") included; null when the module lacks it.
   void* ProcAddress(const std::string& AProcName) const;
-  void* ProcAddressW(const std::string& AProcName) const;
 
   int32_t GetPluginInfo(int32_t InfoNo, char* Buf, int32_t BufLen) const;
   int32_t GetPluginInfoW(int32_t InfoNo, char16_t* Buf, int32_t BufLen) const;

@@ -2,6 +2,13 @@
 
 #include <filesystem>
 
+namespace {
+
+// Modules go here under an installation's prefix (the install rules of plugins/ and app/).
+constexpr const char* kModuleFolder = "lib/tovasel";
+
+}  // namespace
+
 std::string ExecutableFolder() {
   std::error_code error;
   const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -9,8 +16,11 @@ std::string ExecutableFolder() {
   return executable.parent_path().string();
 }
 
-std::string SystemModuleFolder() { return "/usr/lib/tovasel/plugins"; }
+std::string SystemModuleFolder() { return (std::filesystem::path("/usr") / kModuleFolder).string(); }
 
 std::string InstallationModuleFolder() {
-  return (std::filesystem::path(ExecutableFolder()) / "../lib/tovasel/plugins").lexically_normal().string();
+  const std::filesystem::path program(ExecutableFolder());
+  const bool installed = program.filename() == "tovasel" && program.parent_path().filename() == "lib";
+  const std::filesystem::path prefix = installed ? program.parent_path().parent_path() : program.parent_path();
+  return (prefix / kModuleFolder).string();
 }

@@ -5,7 +5,9 @@
 
 // The folder of the running executable (its real path).
 std::string ExecutableFolder();
-// Modules installed for every program of the system.
+// Modules installed for every program of the system: those of the system's own copy (prefix /usr).
 std::string SystemModuleFolder();
-// Modules of this installation: lib/tovasel/plugins beside the executable's bin folder.
+// Modules of this installation, <prefix>/lib/tovasel: where an install puts them, beside the program
+// itself (<prefix>/lib/tovasel/Tovasel, which bin/tovasel links to). A program run from a build's
+// bin folder counts the build as its prefix.
 std::string InstallationModuleFolder();

@@ -1,8 +1,8 @@
 #include "platform/graphics/Bitmap.h"
 
-#include "platform/kernel/LargeBlocks.h"
-
+#include "platform/graphics/DIBImage.h"
 #include "platform/kernel/Exceptions.h"
+#include "platform/kernel/LargeBlocks.h"
 
 #include <QByteArray>
 #include <algorithm>
@@ -94,8 +94,7 @@ bool ReadPlainBMP(TStream& stream, int64_t start, QImage& image, TPixelFormat& f
       continue;
     }
     stream.ReadBuffer(packed.data(), stride);
-    for (int64_t x = 0; x < width; ++x)
-      line[x] = bits == 4 ? (x % 2 ? packed[x / 2] & 15 : packed[x / 2] >> 4) : (packed[x / 8] >> (7 - x % 8)) & 1;
+    DIBIndexRow(packed.data(), line, width, bits);
   }
   // The fourth byte of plain 32-bit files is usually unused and 0: such files are opaque.
   if (bits == 32 && !anyAlpha) image.reinterpretAsFormat(QImage::Format_RGB32);
@@ -156,30 +155,11 @@ int TBitmap::BitsPerPixel() const {
   }
 }
 
-void TBitmap::SetImage(QImage image) {
-  switch (image.format()) {
-    case QImage::Format_Invalid: FPixelFormat = pf24bit; break;
-    case QImage::Format_Mono:
-    case QImage::Format_MonoLSB:
-      image = image.convertToFormat(QImage::Format_Indexed8);
-      FPixelFormat = pf1bit;
-      image.setColorTable(SizedTable(image.colorTable(), pf1bit));
-      break;
-    case QImage::Format_Indexed8:
-      FPixelFormat = pf8bit;
-      image.setColorTable(SizedTable(image.colorTable(), pf8bit));
-      break;
-    case QImage::Format_BGR888: FPixelFormat = pf24bit; break;
-    case QImage::Format_RGB888:
-      image = image.convertToFormat(QImage::Format_BGR888);
-      FPixelFormat = pf24bit;
-      break;
-    case QImage::Format_RGB32: FPixelFormat = pfDevice; break;
-    default:
-      image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-      FPixelFormat = image.hasAlphaChannel() ? pf32bit : pfDevice;
-  }
-  FImage = std::move(image);
+void TBitmap::TakeImage(QImage Image, TPixelFormat Format) {
+  FImage = std::move(Image);
+  FPixelFormat = Format;
+  SetPaletteHandle(0);
+  SetPaletteModified(true);
   Changed();
 }
 
@@ -301,11 +281,7 @@ void TBitmap::LoadFromStream(TStream& Stream) {
       image = image.convertToFormat(ImageFormat(format));
     }
   }
-  FImage = std::move(image);
-  FPixelFormat = format;
-  SetPaletteHandle(0);
-  SetPaletteModified(true);
-  Changed();
+  TakeImage(std::move(image), format);
 }
 
 void TBitmap::SaveToStream(TStream& Stream) {

@@ -33,8 +33,9 @@ public:
   // The pixels: Format_Indexed8 for 1, 4 and 8 bits (a colour table of 2, 16 or 256 entries),
   // Format_BGR888 for 24 bits, Format_ARGB32 (straight alpha) or Format_RGB32 for 32 bits.
   const QImage& Image() const { return FImage; }
-  // Takes a Qt image as it is; its format decides the pixel format.
-  void SetImage(QImage image);
+  // Takes a picture read elsewhere as this bitmap's, in one step: Image is already in the layout that
+  // Image() gives for Format. The bitmap has no palette until one is set.
+  void TakeImage(QImage Image, TPixelFormat Format);
   // The rows bottom-up in the DIB layout of the bitmap's bit count, with its colour table; bits has
   // room for DIBRowBytes(width, bitCount) * height bytes.
   void GetDIBits(BITMAPINFO& Info, uint8_t* Bits) const;

@@ -74,6 +74,14 @@ QList<QRgb> DIBColorTable(const BITMAPINFO& info) {
   return table;
 }
 
+void DIBIndexRow(const uint8_t* in, uint8_t* out, int64_t width, int bitCount) {
+  if (bitCount == 8) std::memcpy(out, in, static_cast<size_t>(width));
+  else if (bitCount == 4)
+    for (int64_t x = 0; x < width; ++x) out[x] = x % 2 ? in[x / 2] & 15 : in[x / 2] >> 4;
+  else
+    for (int64_t x = 0; x < width; ++x) out[x] = (in[x / 8] >> (7 - x % 8)) & 1;
+}
+
 QImage DIBToImage(const BITMAPINFO& info, const void* bits, size_t bitsSize) {
   const BITMAPINFOHEADER& head = info.bmiHeader;
   const int64_t width = head.biWidth;
@@ -103,15 +111,7 @@ QImage DIBToImage(const BITMAPINFO& info, const void* bits, size_t bitsSize) {
     if (image.isNull()) return {};
     image.setColorTable(DIBColorTable(info));
     image.fill(0);
-    for (int64_t r = 0; r < rows; ++r) {
-      const uint8_t* in = data + r * stride;
-      uint8_t* out = image.scanLine(targetRow(r));
-      if (bitCount == 8) std::memcpy(out, in, static_cast<size_t>(width));
-      else if (bitCount == 4)
-        for (int64_t x = 0; x < width; ++x) out[x] = x % 2 ? in[x / 2] & 15 : in[x / 2] >> 4;
-      else
-        for (int64_t x = 0; x < width; ++x) out[x] = (in[x / 8] >> (7 - x % 8)) & 1;
-    }
+    for (int64_t r = 0; r < rows; ++r) DIBIndexRow(data + r * stride, image.scanLine(targetRow(r)), width, bitCount);
     return image;
   }
   if (bitCount != 16 && bitCount != 24 && bitCount != 32) return {};

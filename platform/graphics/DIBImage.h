@@ -12,3 +12,6 @@ QImage DIBToImage(const BITMAPINFO& info, const void* bits, size_t bitsSize);
 
 // A colour table of the DIB's palette-sized bit counts, as Qt colours.
 QList<QRgb> DIBColorTable(const BITMAPINFO& info);
+
+// One uncompressed row of 1, 4 or 8-bit pixels as one 8-bit colour index a pixel.
+void DIBIndexRow(const uint8_t* in, uint8_t* out, int64_t width, int bitCount);

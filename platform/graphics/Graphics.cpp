@@ -20,7 +20,7 @@ bool TGraphicClass::InheritsFrom(const TGraphicClass& other) const {
   return false;
 }
 
-void TGraphic::LoadFromFile(const std::string& FileName) {
+void TGraphic::LoadFromFile(const std::string& FileName, const TLoadOptions&) {
   TFileStream stream(FileName, fmOpenRead);
   LoadFromStream(stream);
 }

@@ -60,6 +60,12 @@ public:                                                                         
 
 enum class TProgressStage { psStarting, psRunning, psEnding };
 
+// What a caller wants of one load. Each class takes what it can use and ignores the rest.
+struct TLoadOptions {
+  // A reduced picture will do, such as a decoder's preview (for a thumbnail).
+  bool Preview = false;
+};
+
 using TNotifyEvent = std::function<void(TGraphic& Sender)>;
 using TProgressEvent = std::function<void(TGraphic& Sender, TProgressStage Stage, int PercentDone, bool RedrawNow,
                                           const TRect& R, const std::string& Msg)>;
@@ -79,7 +85,9 @@ public:
 
   virtual void LoadFromStream(TStream& Stream) = 0;
   virtual void SaveToStream(TStream& Stream) = 0;
-  virtual void LoadFromFile(const std::string& FileName);
+  void LoadFromFile(const std::string& FileName) { LoadFromFile(FileName, TLoadOptions{}); }
+  // Reads the file through LoadFromStream; classes that can honour Options override this.
+  virtual void LoadFromFile(const std::string& FileName, const TLoadOptions& Options);
   virtual void SaveToFile(const std::string& FileName);
   virtual void LoadFromClipboardFormat(uint16_t AFormat, HGLOBAL AData, HPALETTE APalette) = 0;
   virtual void SaveToClipboardFormat(uint16_t& AFormat, HGLOBAL& AData, HPALETTE& APalette) = 0;
@@ -96,8 +104,9 @@ protected:
   virtual bool GetEmpty() const = 0;
   virtual int GetWidth() const = 0;
   virtual int GetHeight() const = 0;
-  virtual void SetWidthValue(int Value) = 0;
-  virtual void SetHeightValue(int Value) = 0;
+  // A graphic whose size is its picture's keeps it: classes that can be resized override these.
+  virtual void SetWidthValue(int) {}
+  virtual void SetHeightValue(int) {}
   virtual HPALETTE GetPalette() const { return 0; }
   virtual void SetPaletteValue(HPALETTE) {}
 

@@ -122,13 +122,13 @@ TBitmap& TPicture::Bitmap() {
   return static_cast<TBitmap&>(*FGraphic);
 }
 
-void TPicture::LoadFromFile(const std::string& FileName) {
+void TPicture::LoadFromFile(const std::string& FileName, const TLoadOptions& Options) {
   const std::string extension = ExtensionOf(FileName);
   const TGraphicClass* graphicClass = FileFormatClass(extension);
   if (!graphicClass) throw EInvalidGraphic("Unknown picture file extension (." + extension + ")");
   std::unique_ptr<TGraphic> graphic = graphicClass->Create();
   graphic->OnProgress = ProgressForwarder();
-  graphic->LoadFromFile(FileName);
+  graphic->LoadFromFile(FileName, Options);
   Install(std::move(graphic));
 }
 

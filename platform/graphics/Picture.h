@@ -25,9 +25,9 @@ public:
   int Width() const { return FGraphic ? FGraphic->Width() : 0; }
   int Height() const { return FGraphic ? FGraphic->Height() : 0; }
 
-  // Creates the class registered for the file's extension and loads the file into it; the held
-  // graphic changes only when the load succeeds.
-  void LoadFromFile(const std::string& FileName);
+  // Creates the class registered for the file's extension and loads the file into it, with Options
+  // for this load alone; the held graphic changes only when the load succeeds.
+  void LoadFromFile(const std::string& FileName, const TLoadOptions& Options = {});
   void SaveToFile(const std::string& FileName);
   void LoadFromClipboardFormat(uint16_t AFormat, HGLOBAL AData, HPALETTE APalette);
 

@@ -115,6 +115,50 @@ TEST_F(SPIDecoding, ThirtyTwoBitRowsKeepTheirAlphaOrAreOpaqueWhenTheFourthByteIs
   }
 }
 
+// The yardstick is the bitmap reading the BMP image that the decoded graphic writes: handed over
+// directly, every layout must end as that reading makes it, in pixel format, colour table and pixels.
+TEST_F(SPIDecoding, EveryLayoutReachesTheBitmapAsItsBmpImageReadsBack) {
+  for (const char* variant : {"plain", "topdown"})
+    for (const uint16_t bits : {1, 4, 8, 16, 24, 32}) {
+      SCOPED_TRACE(std::string(variant) + " " + std::to_string(bits));
+      TModules modules{variant};
+      TTestPicture picture;
+      picture.Width = 7;  // rows padded for every bit count
+      picture.Height = 3;
+      picture.BitCount = bits;
+      if (bits <= 8) {
+        picture.Colors = {0x102030, 0xFFEEDD, 0x00FF00};
+        picture.Colors.resize(std::min<size_t>(3, size_t{1} << bits));
+        // Indexes past the colours given too.
+        picture.Pixel = [bits](uint32_t x, uint32_t y) { return (x * 5 + y * 3) % (1u << bits); };
+      } else if (bits == 16) {
+        picture.Pixel = [](uint32_t x, uint32_t y) { return (x * 0x1357 + y * 0x8421) & 0xFFFF; };
+      } else if (bits == 32 && variant[0] == 't') {
+        picture.Pixel = [](uint32_t x, uint32_t y) { return (0x40 + x) << 24 | x << 16 | y << 8 | 0x20; };
+      }
+      const std::string path = Save(picture, std::string("a.") + (variant[0] == 'p' ? "tvp" : "tvd"));
+      TSPIGraphic graphic;
+      graphic.LoadFromFile(path);
+      TMemoryStream image;
+      graphic.SaveToStream(image);
+      image.SetPosition(0);
+      TBitmap expected;
+      expected.LoadFromStream(image);
+
+      // Loaded, the rows taken over where they can be; assigned, the graphic keeping its picture.
+      TPicture loader;
+      loader.LoadFromFile(path);
+      TSPIBitmap assigned;
+      assigned.Assign(&graphic);
+      for (const TBitmap* bitmap : {static_cast<const TBitmap*>(loader.Graphic()), static_cast<const TBitmap*>(&assigned)}) {
+        EXPECT_EQ(bitmap->PixelFormat(), expected.PixelFormat());
+        EXPECT_EQ(bitmap->Image().format(), expected.Image().format());
+        EXPECT_EQ(bitmap->Image().colorTable(), expected.Image().colorTable());
+        EXPECT_TRUE(bitmap->Image() == expected.Image());
+      }
+    }
+}
+
 TEST_F(SPIDecoding, EachCandidateGetsBothOffsetsBeforeTheNext) {
   TModules modules{"plain", "macbin"};
   TTestPicture picture;
@@ -260,6 +304,21 @@ TEST_F(SPIDecoding, PreviewIsAskedFirstWhenWantedAndMissingPreviewIsNoError) {
   EXPECT_EQ(graphic.Width(), 3);
 }
 
+TEST_F(SPIDecoding, APreviewAskedForOneLoadLeavesTheRegistrysSwitchAlone) {
+  TModules modules{"plain"};
+  const std::string path = Save(TTestPicture{}, "a.tvp");
+  TPicture loader;
+  loader.LoadFromFile(path, TLoadOptions{.Preview = true});
+  EXPECT_EQ(loader.Width(), 1);
+  EXPECT_EQ(Rgb(dynamic_cast<TSPIBitmap&>(*loader.Graphic()).Image().pixel(0, 0)), 0x563412u);  // the module's preview
+  EXPECT_EQ(Log.Lines().back(), "plain GetPreview flag=0 len=0");
+  EXPECT_FALSE(modules.Registry().GraphicPreview());
+  // The next load asks nothing of the kind.
+  loader.LoadFromFile(path);
+  EXPECT_EQ(loader.Width(), 3);
+  EXPECT_EQ(Log.Lines().back(), "plain GetPicture flag=0 len=0");
+}
+
 TEST_F(SPIDecoding, PictureInformationIsKeptAndItsTextFreed) {
   TModules modules{"plain", "infofail"};
   TSPIGraphic owner;
@@ -284,10 +343,17 @@ TEST_F(SPIDecoding, PictureInformationIsKeptAndItsTextFreed) {
 
 TEST_F(SPIDecoding, AHeaderThatDisagreesWithItsBlocksIsAFailedDecode) {
   const std::string path = Save(TTestPicture{}, "a.tvb");
-  {
+  for (const uint16_t bits : {1, 8, 16, 24}) {
+    SCOPED_TRACE(bits);
+    TTestPicture picture;
+    picture.BitCount = bits;
+    if (bits <= 8) {
+      picture.Colors = {0x102030, 0xFFEEDD};
+      picture.Pixel = [](uint32_t x, uint32_t) { return x % 2; };
+    }
     TModules modules{"badsizes"};
     TSPIBitmap bitmap;
-    EXPECT_THROW(bitmap.LoadFromFile(path), EInvalidGraphic);
+    EXPECT_THROW(bitmap.LoadFromFile(Save(picture, "b.tvb")), EInvalidGraphic);
     EXPECT_TRUE(bitmap.Empty());
   }
   // The next candidate decodes what the lying one could not.
@@ -411,15 +477,17 @@ TEST_F(SPIDecoding, AssigningCopiesAndConvertingEmptiesTheDecodedGraphic) {
   EXPECT_TRUE(graphic.Empty());
 }
 
+// Whether another handler can be offered to the event at all.
+template <class T>
+concept HandlerCanBeSet = requires(T& graphic) { graphic.SetOnLoadFromStreamWithName(TSPILoadFromStreamWithNameEvent{}); };
+
 TEST_F(SPIDecoding, LoadFromStreamWithNameCannotBeRedirected) {
+  static_assert(!HandlerCanBeSet<TSPIBitmap>);
   TModules modules{"plain"};
-  bool otherCalled = false;
   TSPIBitmap bitmap;
-  bitmap.SetOnLoadFromStreamWithName([&](TStream&, const std::string&) { otherCalled = true; });
   const std::vector<uint8_t> bytes = TTestPicture{}.Bytes();
   TReadOnlyMemoryStream stream(bytes.data(), bytes.size());
   bitmap.OnLoadFromStreamWithName()(stream, "a.tvp");
-  EXPECT_FALSE(otherCalled);
   EXPECT_EQ(bitmap.Width(), 3);
 }
 

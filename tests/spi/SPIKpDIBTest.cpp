@@ -69,6 +69,18 @@ TEST_F(SPIKpDIBLoading, AssigningPassesTheOptionOnBeforeThePicture) {
   EXPECT_FALSE(decoded.Empty());
 }
 
+TEST_F(SPIKpDIBLoading, APreviewCanBeAskedForOneLoad) {
+  TSPIs spis;
+  spis.Add(CreateSPIFromFile(ModulePath("plain"), false));
+  TTestPicture{}.SaveTo(Files / "a.tvp");
+  TSPIKpDIB dib;
+  dib.LoadFromFile(Files / "a.tvp", TLoadOptions{.Preview = true});
+  EXPECT_EQ(dib.Width(), 1);  // the module's preview
+  EXPECT_FALSE(spis.GraphicPreview());
+  dib.LoadFromFile(Files / "a.tvp");
+  EXPECT_EQ(dib.Width(), 3);
+}
+
 TEST_F(SPIKpDIBLoading, BmpNamesGoToTheDIBReaderAndFailuresKeepThePicture) {
   TSPIs spis;
   spis.Add(CreateSPIFromFile(ModulePath("plain"), false));

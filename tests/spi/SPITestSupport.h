@@ -65,7 +65,7 @@ private:
 };
 
 // A picture of the test modules' format. Pixel(x, y) gives the value of the pixel at column x of
-// row y (from the top): an index for 1, 4 and 8 bits, 0xRRGGBB for 24.
+// row y (from the top): an index for 1, 4 and 8 bits, the 5-5-5 value for 16, 0xRRGGBB for 24.
 struct TTestPicture {
   uint32_t Width = 3;
   uint32_t Height = 2;
@@ -91,7 +91,7 @@ struct TTestPicture {
       std::vector<uint8_t> row(rowBytes, 0);
       for (uint32_t x = 0; x < Width; ++x) {
         const uint32_t v = Pixel(x, y);
-        if (BitCount >= 24) {  // 32 bits: the fourth byte is the value's top byte
+        if (BitCount >= 16) {  // 32 bits: the fourth byte is the value's top byte
           for (int i = 0; i < BitCount / 8; ++i) row[BitCount / 8 * x + i] = static_cast<uint8_t>(v >> 8 * i);
         } else {
           const uint32_t perByte = 8 / BitCount;
