@@ -5,7 +5,6 @@
 #include "app/Form_Tovasel.h"
 #include "app/ImageControl.h"
 #include "platform/graphics/Bitmap.h"
-#include "spi/SPIRegistry.h"
 #include "viewer/ExtractedEntry.h"
 #include "viewer/FitSize.h"
 #include "viewer/ThumbnailPages.h"
@@ -39,20 +38,6 @@ std::unique_ptr<TBitmap> ReducedForCell(TBitmap& source, qreal pixelRatio) {
   canvas.StretchImage(Rect(0, 0, size.width(), size.height()), source.Image(), source.Image().rect());
   return reduced;
 }
-
-// Cells ask the modules for their reduced decode where they have one; the choice is the window's
-// again when the load ends.
-class TPreviewDecoding {
-public:
-  explicit TPreviewDecoding(TSPIs& SPIs) : FSPIs(SPIs), FWas(SPIs.GraphicPreview()) { FSPIs.SetGraphicPreview(true); }
-  ~TPreviewDecoding() { FSPIs.SetGraphicPreview(FWas); }
-  TPreviewDecoding(const TPreviewDecoding&) = delete;
-  TPreviewDecoding& operator=(const TPreviewDecoding&) = delete;
-
-private:
-  TSPIs& FSPIs;
-  bool FWas;
-};
 
 }  // namespace
 
@@ -142,13 +127,14 @@ void TForm_Tovasel::ThumLoadCell(int32_t ist, int i) {
   const bool fromArchive = Model.List.hyoujiMode() == THyoujiMode::ZipFile;
   // A picture that cannot be loaded leaves its cell empty, without a word.
   try {
-    const TPreviewDecoding preview(*FSPIs);
+    // Cells ask the modules for their reduced decode where they have one.
+    const TLoadOptions preview{.Preview = true};
     TPicture loaded;
     if (fromArchive) {
       const TExtractedEntry entry(Model.openFilmei(), item, Model.ScratchFolder());
-      loaded.LoadFromFile(entry.Path());
+      loaded.LoadFromFile(entry.Path(), preview);
     } else {
-      loaded.LoadFromFile(item);
+      loaded.LoadFromFile(item, preview);
     }
     cell->Picture.SetGraphic(ReducedForCell(loaded.Bitmap(), cell->devicePixelRatioF()));
     cell->setToolTip(QString::number(fromArchive ? index + 1 : index));

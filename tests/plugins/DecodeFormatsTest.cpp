@@ -229,7 +229,9 @@ TEST_P(DecodeFormats, ToTheLibrarysOwnPixelsFromFileAndMemory) {
 
   const TLoaded loaded = LoadThroughPictureLoader(expected.File);
   EXPECT_TRUE(SamePixels(loaded.Pixels, expected.Pixels, expected.Tolerance)) << "through the picture loader";
-  if (expected.BitsPerPixel != 0) EXPECT_EQ(loaded.BitsPerPixel, expected.BitsPerPixel);
+  if (expected.BitsPerPixel != 0) {
+    EXPECT_EQ(loaded.BitsPerPixel, expected.BitsPerPixel);
+  }
 
   const std::unique_ptr<TInSPI> module = OpenModule(GetParam().Module);
   ASSERT_TRUE(module);
@@ -239,9 +241,10 @@ TEST_P(DecodeFormats, ToTheLibrarysOwnPixelsFromFileAndMemory) {
 
   TPictureInfo info{};
   ASSERT_EQ(module->GetPictureInfo(expected.File.c_str(), 0, SPI_SOURCE_FILE, info), SPI_SUCCESS);
-  EXPECT_EQ(info.Width, expected.Pixels.Width);
-  EXPECT_EQ(info.Height, expected.Pixels.Height);
-  EXPECT_EQ(info.HInfo, 0u);
+  // The record is packed: its fields are read by value, never bound to a reference.
+  EXPECT_EQ(int32_t{info.Width}, expected.Pixels.Width);
+  EXPECT_EQ(int32_t{info.Height}, expected.Pixels.Height);
+  EXPECT_EQ(uint32_t{info.HInfo}, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, DecodeFormats, ::testing::ValuesIn(kCases),

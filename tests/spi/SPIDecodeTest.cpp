@@ -386,7 +386,9 @@ TEST_F(SPIDecoding, AFailedLoadKeepsThePreviousPictureAndStillReportsTheEnd) {
   std::vector<TProgressRecord> progress;
   bitmap.OnProgress = [&](TGraphic& sender, TProgressStage stage, int percent, bool redraw, const TRect& r, const std::string& msg) {
     EXPECT_EQ(&sender, &bitmap);
-    if (stage == TProgressStage::psEnding) EXPECT_EQ(r.Right, 3);
+    if (stage == TProgressStage::psEnding) {
+      EXPECT_EQ(r.Right, 3);
+    }
     progress.push_back({stage, percent, redraw, msg});
   };
   WriteFile(Files / "broken.tvp", {'T', 'V', 'P', 'X', 1});
