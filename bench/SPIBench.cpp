@@ -1,8 +1,8 @@
-// The plug-in host's cost on a 24-megapixel picture (6000 x 4000, 24 bits): the test module's own
-// decode alone (GetPicture straight through its wrapper, blocks freed), against a TSPIBitmap loading
-// the same file through the registry (head, IsSupported, GetPictureInfo, GetPicture, the picture
-// handed to the bitmap, its rows taken over). At the end the host's overhead is printed as the ratio
-// of the two mean times.
+// The plug-in host's cost on a 24-megapixel picture (6000 x 4000): the test module's own decode alone
+// (GetPicture straight through its wrapper, blocks freed), against a TSPIBitmap loading the same file
+// through the registry (head, IsSupported, GetPictureInfo, GetPicture, the picture handed to the
+// bitmap), for 24-bit rows (taken over) and for 8-bit rows with a colour table (converted). At the end
+// the host's overhead on the 24-bit picture is printed as the ratio of the two mean times.
 
 #include "spi/SPIBitmap.h"
 #include "spi/SPIs.h"
@@ -20,24 +20,32 @@ namespace {
 constexpr uint32_t kWidth = 6000;
 constexpr uint32_t kHeight = 4000;
 
-const std::string& PicturePath() {
-  static const std::string path = [] {
-    const std::string file = (std::filesystem::temp_directory_path() / "tovasel-spi-bench.tvp").string();
-    std::ofstream out(file, std::ios::binary);
-    const uint8_t header[16] = {'T', 'V', 'P', 'X', kWidth & 0xFF, kWidth >> 8 & 0xFF, 0, 0, kHeight & 0xFF, kHeight >> 8 & 0xFF, 0, 0, 24, 0, 0, 0};
-    out.write(reinterpret_cast<const char*>(header), sizeof header);
-    std::vector<char> row(kWidth * 3);
-    for (uint32_t y = 0; y < kHeight; ++y) {
-      for (uint32_t x = 0; x < kWidth; ++x) {
-        row[3 * x] = static_cast<char>(x);
-        row[3 * x + 1] = static_cast<char>(y);
-        row[3 * x + 2] = static_cast<char>(x ^ y);
-      }
-      out.write(row.data(), static_cast<std::streamsize>(row.size()));
+// The picture in the test module's format, 24 bits or 8 bits with a grey table of 256 entries.
+std::string WritePicture(uint8_t bits) {
+  const std::string file = (std::filesystem::temp_directory_path() / ("tovasel-spi-bench-" + std::to_string(bits) + ".tvp")).string();
+  std::ofstream out(file, std::ios::binary);
+  const uint8_t colors = bits == 8 ? 1 : 0;  // 256 as a little-endian uint16
+  const uint8_t header[16] = {'T', 'V', 'P', 'X', kWidth & 0xFF, kWidth >> 8 & 0xFF, 0, 0, kHeight & 0xFF, kHeight >> 8 & 0xFF, 0, 0, bits, 0, 0, colors};
+  out.write(reinterpret_cast<const char*>(header), sizeof header);
+  if (bits == 8)
+    for (int i = 0; i < 256; ++i) {
+      const char entry[4] = {static_cast<char>(i), static_cast<char>(i), static_cast<char>(i), 0};
+      out.write(entry, sizeof entry);
     }
-    return file;
-  }();
-  return path;
+  const uint32_t bytes = bits / 8;
+  std::vector<char> row(kWidth * bytes);
+  for (uint32_t y = 0; y < kHeight; ++y) {
+    for (uint32_t x = 0; x < kWidth; ++x)
+      for (uint32_t c = 0; c < bytes; ++c) row[bytes * x + c] = static_cast<char>(c == 0 ? x : c == 1 ? y : x ^ y);
+    out.write(row.data(), static_cast<std::streamsize>(row.size()));
+  }
+  return file;
+}
+
+const std::string& PicturePath(uint8_t bits = 24) {
+  static const std::string path24 = WritePicture(24);
+  static const std::string path8 = WritePicture(8);
+  return bits == 8 ? path8 : path24;
 }
 
 const std::string kModule = std::string(TOVASEL_TEST_MODULE_DIR) + "/tvtest-plain.spi";
@@ -76,14 +84,16 @@ BENCHMARK(ModuleDecodeAlone)->Unit(benchmark::kMillisecond)->UseManualTime()->Mi
 void SPIBitmapLoad(benchmark::State& state) {
   TSPIs spis;
   spis.Add(CreateSPIFromFile(kModule, false));
-  const std::string& path = PicturePath();
-  HostSeconds = Measure(state, [&] {
+  const auto bits = static_cast<uint8_t>(state.range(0));
+  const std::string& path = PicturePath(bits);
+  const double seconds = Measure(state, [&] {
     TSPIBitmap bitmap;
     bitmap.LoadFromFile(path);
     benchmark::DoNotOptimize(bitmap.Image().constBits());
   });
+  if (bits == 24) HostSeconds = seconds;
 }
-BENCHMARK(SPIBitmapLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
+BENCHMARK(SPIBitmapLoad)->Arg(24)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 
 }  // namespace
 
@@ -95,6 +105,7 @@ int main(int argc, char** argv) {
   if (ModuleSeconds > 0 && HostSeconds > 0)
     std::printf("host overhead: TSPIBitmap load / module decode = %.2f (%.1f ms / %.1f ms)\n", HostSeconds / ModuleSeconds,
                 HostSeconds * 1e3, ModuleSeconds * 1e3);
-  std::filesystem::remove(PicturePath());
+  std::filesystem::remove(PicturePath(24));
+  std::filesystem::remove(PicturePath(8));
   return 0;
 }
