@@ -22,13 +22,7 @@ PHOTO=$WORK/photos/photo1.jpg
 PNG=$WORK/photo12.png
 [ -f "$PNG" ] || "$MAGICK" -seed 2 -size 4000x3000 plasma:fractal -blur 0x2 -type TrueColor "PNG24:$PNG"
 
-display=97
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-export DISPLAY=:$display
-Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp > /dev/null 2>&1 &
-XVFB=$!
-trap 'kill $XVFB' EXIT
-for _ in $(seq 50); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
+start_xvfb
 
 echo "== $(load_note)"
 echo "== whole processes under Xvfb (9 rounds, taking turns)"

@@ -23,14 +23,8 @@ for i in 1 2 3 4 5; do
 done
 PHOTO=$WORK/photos/photo1.jpg
 
-# One X server for every run, so none pays for starting it; a display number nobody uses.
-display=97
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-export DISPLAY=:$display
-Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp > /dev/null 2>&1 &
-XVFB=$!
-trap 'kill $XVFB' EXIT
-for _ in $(seq 50); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
+# One X server for every run, so none pays for starting it.
+start_xvfb
 
 echo "== $(load_note)"
 echo "== peers: feh $(dpkg-query -W -f='${Version}' feh), qimgv $(dpkg-query -W -f='${Version}' qimgv), $(find --version | head -1)"

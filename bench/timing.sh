@@ -9,6 +9,18 @@ load_note() {
   echo "load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores; busy: ${busy%, }"
 }
 
+# Starts a virtual X server (1920 x 1080) on a display number nobody uses, exports DISPLAY, and stops
+# the server when the script exits.
+start_xvfb() {
+  local display=97
+  while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+  export DISPLAY=:$display
+  Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp > /dev/null 2>&1 &
+  XVFB=$!
+  trap 'kill $XVFB' EXIT
+  for _ in $(seq 50); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
+}
+
 # Wall-clock milliseconds of one run of a shell command (output discarded), with 0.1 ms resolution.
 # A failing command stops the script: a figure of a failed run would be no figure at all.
 time_ms() {
