@@ -24,6 +24,15 @@ void RgbaToBgr(uint8_t* Dest, const uint8_t* Source, size_t Width) {
   }
 }
 
+void RgbToBgr(uint8_t* Dest, const uint8_t* Source, size_t Width) {
+  for (size_t x = 0; x < Width; ++x, Dest += 3, Source += 3) {
+    const uint8_t red = Source[0];
+    Dest[0] = Source[2];
+    Dest[1] = Source[1];
+    Dest[2] = red;
+  }
+}
+
 void BgraToBgr(uint8_t* Dest, const uint8_t* Source, size_t Width) {
   for (size_t x = 0; x < Width; ++x, Dest += 3, Source += 4) {
     Dest[0] = Source[0];

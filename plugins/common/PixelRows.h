@@ -11,6 +11,8 @@ namespace tvplugin {
 // Four bytes a pixel, red first, into the DIB's order (blue first), keeping or dropping alpha.
 void RgbaToBgra(uint8_t* Dest, const uint8_t* Source, size_t Width);
 void RgbaToBgr(uint8_t* Dest, const uint8_t* Source, size_t Width);
+// Three bytes a pixel, red first, into blue first.
+void RgbToBgr(uint8_t* Dest, const uint8_t* Source, size_t Width);
 void BgraToBgr(uint8_t* Dest, const uint8_t* Source, size_t Width);
 // Premultiplied blue, green, red, alpha to straight alpha, in place (a fully transparent pixel
 // keeps colour 0).
