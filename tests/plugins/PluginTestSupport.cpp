@@ -162,4 +162,46 @@ TDecoded DecodeFromMemory(const TInSPI& module, const std::vector<uint8_t>& byte
   return decoded;
 }
 
+// The stored picture's pixel (x, y) as the upright picture shows it, for EXIF orientation o.
+std::pair<int, int> Upright(int o, int x, int y, int w, int h) {
+  switch (o) {
+    case 2: return {w - 1 - x, y};
+    case 3: return {w - 1 - x, h - 1 - y};
+    case 4: return {x, h - 1 - y};
+    case 5: return {y, x};
+    case 6: return {h - 1 - y, x};
+    case 7: return {h - 1 - y, w - 1 - x};
+    case 8: return {y, w - 1 - x};
+    default: return {x, y};
+  }
+}
+
+// The JPEG with an APP1 segment holding only the orientation, in either byte order.
+std::vector<uint8_t> WithExifOrientation(const std::vector<uint8_t>& jpeg, uint16_t orientation, bool bigEndian) {
+  std::vector<uint8_t> tiff;
+  const auto put16 = [&](uint16_t v) {
+    if (bigEndian) tiff.insert(tiff.end(), {uint8_t(v >> 8), uint8_t(v)});
+    else tiff.insert(tiff.end(), {uint8_t(v), uint8_t(v >> 8)});
+  };
+  const auto put32 = [&](uint32_t v) {
+    if (bigEndian) { put16(uint16_t(v >> 16)); put16(uint16_t(v)); }
+    else { put16(uint16_t(v)); put16(uint16_t(v >> 16)); }
+  };
+  tiff.insert(tiff.end(), bigEndian ? std::initializer_list<uint8_t>{'M', 'M'} : std::initializer_list<uint8_t>{'I', 'I'});
+  put16(42);
+  put32(8);
+  put16(2);  // entries: another tag first, then the orientation
+  put16(0x010F); put16(2); put32(4); put32(0x00414243);
+  put16(0x0112); put16(3); put32(1); put16(orientation); put16(0);
+  put32(0);
+  std::vector<uint8_t> segment = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+  segment.insert(segment.end(), tiff.begin(), tiff.end());
+  segment[2] = static_cast<uint8_t>((segment.size() - 2) >> 8);
+  segment[3] = static_cast<uint8_t>(segment.size() - 2);
+  std::vector<uint8_t> out(jpeg.begin(), jpeg.begin() + 2);
+  out.insert(out.end(), segment.begin(), segment.end());
+  out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+  return out;
+}
+
 }  // namespace plugintest

@@ -94,4 +94,9 @@ struct TDecoded {
 };
 TDecoded DecodeFromMemory(const TInSPI& module, const std::vector<uint8_t>& bytes, bool preview = false);
 
+// The stored picture's pixel (x, y) as the upright picture shows it, for EXIF orientation o.
+std::pair<int, int> Upright(int o, int x, int y, int w, int h);
+// The JPEG with an APP1 segment holding only the EXIF orientation, in either byte order.
+std::vector<uint8_t> WithExifOrientation(const std::vector<uint8_t>& jpeg, uint16_t orientation, bool bigEndian);
+
 }  // namespace plugintest
