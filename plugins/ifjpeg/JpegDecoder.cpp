@@ -1,12 +1,14 @@
 #include "JpegDecoder.h"
 
 #include "CheckedSize.h"
+#include "ColourTransform.h"
 #include "ExifOrientation.h"
 #include "HeadProbe.h"
 #include "JpegSession.h"
 #include "OrientedRows.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace tvplugin {
@@ -49,6 +51,16 @@ void CmykToBgr(uint8_t* dest, const uint8_t* source, size_t width, bool inverted
   }
 }
 
+// The ICC profile, which may be split over several APP2 markers; CMYK and grey profiles are left
+// out by the conversion, which takes RGB only.
+TColourTransform ColoursOf(jpeg_decompress_struct& info) {
+  JOCTET* profile = nullptr;
+  unsigned int length = 0;
+  if (!jpeg_read_icc_profile(&info, &profile, &length)) return {};
+  const std::unique_ptr<JOCTET, decltype(&std::free)> owned(profile, &std::free);
+  return TColourTransform::FromIcc({profile, length}, 24);
+}
+
 }  // namespace
 
 std::string TJpegDecoder::Description() const {
@@ -77,6 +89,7 @@ TDib TJpegDecoder::Decode(std::span<const uint8_t> Image, TDecodeSize Size, TPro
   jpeg_decompress_struct& info = session.Info();
   const int orientation = ExifOrientation(info.marker_list);
   const bool cmyk = IsCmyk(info);
+  const TColourTransform colour = cmyk ? TColourTransform() : ColoursOf(info);
   info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
   info.scale_num = 1;
   info.scale_denom = Size == TDecodeSize::Preview ? PreviewDenominator(info) : 1;
@@ -99,7 +112,9 @@ TDib TJpegDecoder::Decode(std::span<const uint8_t> Image, TDecodeSize Size, TPro
       const int32_t first = static_cast<int32_t>(info.output_scanline);
       const int32_t count = std::min<int32_t>(kRowsPerCall, height - first);
       for (int32_t i = 0; i < count; ++i) rows[i] = dib.Row(first + i);
-      jpeg_read_scanlines(&info, rows, static_cast<JDIMENSION>(count));
+      const auto got = static_cast<int32_t>(jpeg_read_scanlines(&info, rows, static_cast<JDIMENSION>(count)));
+      if (colour)
+        for (int32_t i = 0; i < got; ++i) colour.Apply(rows[i], static_cast<size_t>(width));
       Progress.Report(info.output_scanline, height);
     }
   } else {
@@ -113,6 +128,7 @@ TDib TJpegDecoder::Decode(std::span<const uint8_t> Image, TDecodeSize Size, TPro
       JSAMPROW row = decoded.get();
       jpeg_read_scanlines(&info, &row, 1);
       if (cmyk) CmykToBgr(converted.get(), decoded.get(), static_cast<size_t>(width), inverted);
+      if (colour) colour.Apply(decoded.get(), static_cast<size_t>(width));
       placement.Put(y, cmyk ? converted.get() : decoded.get());
       Progress.Report(y + 1, height);
     }
