@@ -6,8 +6,6 @@
 
 #include <cstring>
 
-#include <libheif/heif.h>
-
 using namespace plugintest;
 
 namespace {
@@ -215,48 +213,17 @@ TEST_F(ModuleBehaviour, JpegPreviewIsTheLibrarysReducedDecodeAndOtherModulesHave
   EXPECT_THROW(png->GetPreview("a.png", 0, SPI_SOURCE_FILE, info, bits, nullptr, 0), ESPIInvalidAPI);
 }
 
-// The picture as a HEIC file whose turn is in its irot and imir boxes, as phones write it. heif-enc
-// has no option for that, so the file is written through libheif itself.
-void WriteTurnedHeic(const TPixels& picture, heif_orientation orientation, const std::string& path) {
-  heif_context* context = heif_context_alloc();
-  heif_encoder* encoder = nullptr;
-  ASSERT_EQ(heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code, heif_error_Ok);
-  heif_encoder_set_lossy_quality(encoder, 90);
-  heif_image* image = nullptr;
-  ASSERT_EQ(heif_image_create(picture.Width, picture.Height, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image).code,
-            heif_error_Ok);
-  heif_image_add_plane(image, heif_channel_interleaved, picture.Width, picture.Height, 8);
-  int stride = 0;
-  uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-  for (int y = 0; y < picture.Height; ++y)
-    for (int x = 0; x < picture.Width; ++x) {
-      const uint32_t argb = picture.At(x, y);
-      uint8_t* p = plane + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 3;
-      p[0] = static_cast<uint8_t>(argb >> 16);
-      p[1] = static_cast<uint8_t>(argb >> 8);
-      p[2] = static_cast<uint8_t>(argb);
-    }
-  heif_encoding_options* options = heif_encoding_options_alloc();
-  options->image_orientation = orientation;
-  EXPECT_EQ(heif_context_encode_image(context, image, encoder, options, nullptr).code, heif_error_Ok);
-  EXPECT_EQ(heif_context_write_to_file(context, path.c_str()).code, heif_error_Ok);
-  heif_encoding_options_free(options);
-  heif_image_release(image);
-  heif_encoder_release(encoder);
-  heif_context_free(context);
-}
-
 TEST_F(ModuleBehaviour, HeifPicturesAreTurnedAsTheirFileSaysAndOfferTheirThumbnailAsPreview) {
   REQUIRE_TOOLS("convert", "heif-enc", "heif-convert");
   RunTool("convert -size 67x45 -seed 7 plasma:fractal -depth 8 " + Files / "photo.ppm");
   const TPixels photo = TPixels::FromNetpbm(Files / "photo.ppm");
   const std::unique_ptr<TInSPI> module = OpenModule("ifheif");
   ASSERT_TRUE(module);
-  for (heif_orientation orientation : {heif_orientation_rotate_90_cw, heif_orientation_flip_horizontally,
-                                       heif_orientation_rotate_90_cw_then_flip_horizontally, heif_orientation_rotate_180}) {
+  // EXIF's numbers: turned a quarter clockwise, mirrored, both, turned half.
+  for (int orientation : {6, 2, 5, 3}) {
     SCOPED_TRACE("orientation " + std::to_string(orientation));
     const std::string path = Files / "turned.heic";
-    WriteTurnedHeic(photo, orientation, path);
+    WriteHeic(photo, path, {.Orientation = orientation});
     RunTool("heif-convert " + path + " " + Files / "ref.png");
     const TPixels expected = TPixels::FromFile(Files / "ref.png");
     const bool swapped = orientation >= 5;
