@@ -45,6 +45,8 @@ TPictureFacts TAvifDecoder::ReadFacts(std::span<const uint8_t> Image) const {
 
 TDib TAvifDecoder::Decode(std::span<const uint8_t> Image, TDecodeSize, TProgress& Progress) const {
   const TAvifSession session(Image);
+  // libavif allocates the planes as it decodes; the parsed sides are refused first.
+  CheckPictureSize(session.Decoder().image->width, session.Decoder().image->height, 32);
   Progress.Report(0, kSteps);
   session.DecodeFirst();
   Progress.Report(1, kSteps);

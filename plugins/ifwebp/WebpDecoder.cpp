@@ -93,6 +93,8 @@ TDib DecodeFirstFrame(std::span<const uint8_t> image, const WebPBitstreamFeature
   if (!WebPAnimDecoderOptionsInit(&options)) Fail(SPI_INTERNAL_ERROR);
   options.color_mode = MODE_BGRA;
   options.use_threads = 0;
+  // The animation decoder allocates two canvases as it is made; the features give their size.
+  CheckPictureSize(static_cast<uint32_t>(features.width), static_cast<uint32_t>(features.height), 32);
   const WebPData data{image.data(), image.size()};
   const std::unique_ptr<WebPAnimDecoder, TAnimDecoderDeleter> decoder(WebPAnimDecoderNew(&data, &options));
   if (!decoder) Fail(SPI_BROKEN_DATA);
