@@ -19,11 +19,11 @@ constexpr int kSteps = 3;
 // Orientations 5 to 8 swap the sides; libjxl reports the sides as stored.
 bool SwapsSides(const JxlBasicInfo& info) { return info.orientation >= JXL_ORIENT_TRANSPOSE; }
 
+// The primaries of a grey encoding are left unset by the library: they are read for RGB only.
 bool IsSrgb(const JxlColorEncoding& encoding) {
-  return (encoding.color_space == JXL_COLOR_SPACE_RGB || encoding.color_space == JXL_COLOR_SPACE_GRAY) &&
-         encoding.white_point == JXL_WHITE_POINT_D65 &&
-         (encoding.primaries == JXL_PRIMARIES_SRGB || encoding.color_space == JXL_COLOR_SPACE_GRAY) &&
-         encoding.transfer_function == JXL_TRANSFER_FUNCTION_SRGB;
+  const bool grey = encoding.color_space == JXL_COLOR_SPACE_GRAY;
+  return (grey || encoding.color_space == JXL_COLOR_SPACE_RGB) && encoding.white_point == JXL_WHITE_POINT_D65 &&
+         (grey || encoding.primaries == JXL_PRIMARIES_SRGB) && encoding.transfer_function == JXL_TRANSFER_FUNCTION_SRGB;
 }
 
 // Pictures stored in the library's own colour space (lossy ones) are rendered by it in sRGB; the
@@ -39,7 +39,7 @@ TColourTransform ColoursOf(const TJxlSession& session, const JxlBasicInfo& info,
     srgb.rendering_intent = JXL_RENDERING_INTENT_PERCEPTUAL;
     JxlDecoderSetPreferredColorProfile(decoder, &srgb);
   }
-  JxlColorEncoding encoding;
+  JxlColorEncoding encoding{};
   if (JxlDecoderGetColorAsEncodedProfile(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &encoding) == JXL_DEC_SUCCESS &&
       IsSrgb(encoding))
     return {};
