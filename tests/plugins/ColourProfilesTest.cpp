@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <functional>
 
+#include <lcms2.h>
+
 using namespace plugintest;
 
 namespace {
@@ -20,6 +22,27 @@ const std::string kProfiles = "/usr/share/color/icc/colord/";
 const std::string kAdobeRgb = kProfiles + "AdobeRGB1998.icc";
 // SMPTE-C primaries with a 2.2 gamma: what CICP primaries 6 with transfer 4 describe.
 const std::string kSmpteC = kProfiles + "SMPTE-C-RGB.icc";
+// An Adobe RGB profile whose three curves are tables of 30000 steps each: about 180 kB, so that a
+// JPEG carries it split over several APP2 markers, as ImageMagick writes a profile of more than 64 kB.
+std::string LargeProfile(const TScratchFolder& folder) {
+  const std::string path = folder / "large.icc";
+  std::vector<cmsUInt16Number> table(30000);
+  for (size_t i = 0; i < table.size(); ++i)
+    table[i] = static_cast<cmsUInt16Number>(std::lround(65535 * std::pow(i / (table.size() - 1.0), 2.2)));
+  // Three curves, not one thrice: LittleCMS would store a shared one once.
+  cmsToneCurve* curves[3];
+  for (cmsToneCurve*& curve : curves)
+    curve = cmsBuildTabulatedToneCurve16(nullptr, static_cast<cmsUInt32Number>(table.size()), table.data());
+  const cmsCIExyY d65{0.3127, 0.3290, 1.0};
+  const cmsCIExyYTRIPLE adobe{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
+  cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &adobe, curves);
+  EXPECT_TRUE(cmsSaveProfileToFile(profile, path.c_str()));
+  cmsCloseProfile(profile);
+  for (cmsToneCurve* curve : curves) cmsFreeToneCurve(curve);
+  EXPECT_GT(std::filesystem::file_size(path), 2u * 65519u);
+  return path;
+}
+
 struct TTagged {
   std::string File;     // the file with its colour description
   std::string Plain;    // the library's decode of it, colours as stored
@@ -40,6 +63,12 @@ const TColourCase kCases[] = {
        RunTool("convert " + photo + " -profile " + kAdobeRgb + " -quality 92 " + f / "a.jpg");
        RunTool("djpeg -ppm -outfile " + f / "plain.ppm " + f / "a.jpg");
        return TTagged{f / "a.jpg", f / "plain.ppm", kAdobeRgb};
+     }},
+    {"JpegProfileOverSeveralMarkers", "ifjpeg", {"djpeg"}, [](const TScratchFolder& f, const std::string& photo) {
+       const std::string profile = LargeProfile(f);
+       RunTool("convert " + photo + " -profile " + profile + " -quality 92 " + f / "a.jpg");
+       RunTool("djpeg -ppm -outfile " + f / "plain.ppm " + f / "a.jpg");
+       return TTagged{f / "a.jpg", f / "plain.ppm", profile};
      }},
     {"PngAdobeRgbProfile", "ifpng", {"pngtopam"}, [](const TScratchFolder& f, const std::string& photo) {
        RunTool("convert " + photo + " -profile " + kAdobeRgb + " PNG24:" + f / "a.png");
