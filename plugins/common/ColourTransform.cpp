@@ -1,6 +1,7 @@
 #include "ColourTransform.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 #include <lcms2.h>
@@ -65,6 +66,27 @@ TTransfer CicpTransfer(uint16_t transfer) {
   }
 }
 
+// Whether a transform moves no colour of a 6 x 6 x 6 grid by more than one level: a profile that is
+// sRGB under another name (cameras and editors embed sRGB's) then costs nothing either.
+bool KeepsColours(cmsHTRANSFORM transform, int pixelBytes) {
+  constexpr int kSteps = 6;
+  uint8_t samples[kSteps * kSteps * kSteps * 4] = {};
+  uint8_t* p = samples;
+  for (int b = 0; b < kSteps; ++b)
+    for (int g = 0; g < kSteps; ++g)
+      for (int r = 0; r < kSteps; ++r, p += pixelBytes) {
+        p[0] = static_cast<uint8_t>(b * 51);
+        p[1] = static_cast<uint8_t>(g * 51);
+        p[2] = static_cast<uint8_t>(r * 51);
+      }
+  uint8_t converted[sizeof samples] = {};
+  const cmsUInt32Number count = kSteps * kSteps * kSteps;
+  cmsDoTransform(transform, samples, converted, count);
+  for (size_t i = 0; i < count * static_cast<size_t>(pixelBytes); ++i)
+    if (std::abs(samples[i] - converted[i]) > 1) return false;
+  return true;
+}
+
 }  // namespace
 
 TColourTransform::~TColourTransform() {
@@ -86,12 +108,16 @@ TColourTransform TColourTransform::ToSrgb(void* Profile, int BitCount) {
   cmsHPROFILE source = Profile;
   cmsHTRANSFORM transform = nullptr;
   if (cmsGetColorSpace(source) == cmsSigRgbData && (BitCount == 24 || BitCount == 32)) {
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     const cmsUInt32Number format = BitCount == 32 ? TYPE_BGRA_8 : TYPE_BGR_8;
-    // No one-pixel cache: the transform is shared by the decoder's threads.
-    if (srgb != nullptr)
+    if (cmsHPROFILE srgb = cmsCreate_sRGBProfile(); srgb != nullptr) {
+      // No one-pixel cache: the transform is shared by the decoder's threads.
       transform = cmsCreateTransform(source, format, srgb, format, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE | cmsFLAGS_COPY_ALPHA);
-    if (srgb != nullptr) cmsCloseProfile(srgb);
+      cmsCloseProfile(srgb);
+    }
+    if (transform != nullptr && KeepsColours(transform, BitCount / 8)) {
+      cmsDeleteTransform(transform);
+      transform = nullptr;
+    }
   }
   cmsCloseProfile(source);
   return TColourTransform(transform);

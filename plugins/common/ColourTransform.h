@@ -2,8 +2,8 @@
 // Turns a picture's colours into sRGB, the colours the host shows. Built once per picture from what
 // the file says about its colours (an ICC profile, CICP code points, or PNG's chromaticities and
 // gamma) and applied, in place, to the DIB's rows as the decoder writes them. An empty transform is
-// what a picture without a description, or with one that is sRGB already, gets: modules test it and
-// skip the rows, so such pictures cost nothing. A description LittleCMS cannot use (damaged, not RGB,
+// what a picture without a description, or with one that is sRGB already (by name or in effect),
+// gets: modules test it and skip the rows, so such pictures cost nothing. A description LittleCMS cannot use (damaged, not RGB,
 // unknown code points) also gives an empty transform: the picture shows as sRGB, it never fails.
 
 #include <cstddef>

@@ -32,15 +32,16 @@ TColourTransform ColoursOf(png_structp png, png_infop info, int bitCount) {
   int compression = 0;
   png_bytep profile = nullptr;
   png_uint_32 length = 0;
-  if (png_get_iCCP(png, info, &name, &compression, &profile, &length) != 0) return TColourTransform::FromIcc({profile, length}, bitCount);
+  if (png_get_iCCP(png, info, &name, &compression, &profile, &length) != 0)
+    return TColourTransform::FromIcc({profile, length}, bitCount);
   double gamma = 0;
-  TChromaticities chromaticities = kSrgbChromaticities;
+  TChromaticities c = kSrgbChromaticities;
   const bool hasGamma = png_get_gAMA(png, info, &gamma) != 0;
-  TChromaticities& c = chromaticities;
   const bool hasChromaticities = png_get_cHRM(png, info, &c.WhiteX, &c.WhiteY, &c.RedX, &c.RedY, &c.GreenX, &c.GreenY,
                                               &c.BlueX, &c.BlueY) != 0;
   if (!hasGamma && !hasChromaticities) return {};
-  return TColourTransform::FromChromaticities(chromaticities, hasGamma ? gamma : 1 / 2.2, bitCount);
+  // Primaries alone come with the usual display gamma.
+  return TColourTransform::FromChromaticities(c, hasGamma ? gamma : 1 / 2.2, bitCount);
 }
 
 }  // namespace

@@ -169,7 +169,7 @@ std::vector<uint8_t> WithDamagedProfile(std::vector<uint8_t> bytes) {
   return bytes;
 }
 
-TEST(ColourProfileDamage, ADamagedProfileLeavesThePictureAsStored) {
+TEST(ColourProfilesAsStored, ADamagedProfileOrOneOfSrgbLeavesThePictureAsStored) {
   REQUIRE_TOOLS("convert", "djpeg", "cwebp", "dwebp");
   if (!std::filesystem::exists(kAdobeRgb)) GTEST_SKIP() << "colord's profiles are not installed";
   TScratchFolder files;
@@ -193,6 +193,13 @@ TEST(ColourProfileDamage, ADamagedProfileLeavesThePictureAsStored) {
     ASSERT_EQ(decoded.Result, SPI_SUCCESS);
     EXPECT_TRUE(SamePixels(decoded.Pixels, TPixels::FromNetpbm(c.Stored)));
   }
+
+  // The sRGB profile cameras and editors embed changes nothing, to the level.
+  RunTool("convert " + photo + " -profile " + kProfiles + "sRGB.icc " + files / "srgb.jpg");
+  RunTool("djpeg -ppm -outfile " + files / "srgb.ppm " + files / "srgb.jpg");
+  const std::unique_ptr<TInSPI> jpeg = OpenModule("ifjpeg");
+  ASSERT_TRUE(jpeg);
+  EXPECT_TRUE(SamePixels(DecodeFromMemory(*jpeg, ReadBytes(files / "srgb.jpg")).Pixels, TPixels::FromNetpbm(files / "srgb.ppm")));
 }
 
 // PNG's gAMA chunk without a profile: a 1.8 gamma over sRGB's primaries, so each channel goes through
