@@ -1,8 +1,11 @@
 #include "ColourTransform.h"
 
+#include "MatrixShaper.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include <lcms2.h>
 
@@ -66,39 +69,51 @@ TTransfer CicpTransfer(uint16_t transfer) {
   }
 }
 
-// Whether a transform moves no colour of a 6 x 6 x 6 grid by more than one level: a profile that is
-// sRGB under another name (cameras and editors embed sRGB's) then costs nothing either.
-bool KeepsColours(cmsHTRANSFORM transform, int pixelBytes) {
-  constexpr int kSteps = 6;
-  uint8_t samples[kSteps * kSteps * kSteps * 4] = {};
-  uint8_t* p = samples;
-  for (int b = 0; b < kSteps; ++b)
-    for (int g = 0; g < kSteps; ++g)
-      for (int r = 0; r < kSteps; ++r, p += pixelBytes) {
-        p[0] = static_cast<uint8_t>(b * 51);
-        p[1] = static_cast<uint8_t>(g * 51);
-        p[2] = static_cast<uint8_t>(r * 51);
-      }
-  uint8_t converted[sizeof samples] = {};
-  const cmsUInt32Number count = kSteps * kSteps * kSteps;
-  cmsDoTransform(transform, samples, converted, count);
-  for (size_t i = 0; i < count * static_cast<size_t>(pixelBytes); ++i)
-    if (std::abs(samples[i] - converted[i]) > 1) return false;
-  return true;
-}
+// Colours to try a conversion on: a 6 x 6 x 6 grid and every grey level, blue, green, red (, alpha).
+class TSampleColours {
+public:
+  explicit TSampleColours(size_t pixelBytes) : FPixelBytes(pixelBytes), FBytes(kCount * pixelBytes) {
+    uint8_t* p = FBytes.data();
+    for (int b = 0; b < 6; ++b)
+      for (int g = 0; g < 6; ++g)
+        for (int r = 0; r < 6; ++r, p += pixelBytes) {
+          p[0] = static_cast<uint8_t>(b * 51);
+          p[1] = static_cast<uint8_t>(g * 51);
+          p[2] = static_cast<uint8_t>(r * 51);
+        }
+    for (int level = 0; level < 256; ++level, p += pixelBytes) p[0] = p[1] = p[2] = static_cast<uint8_t>(level);
+  }
+  static constexpr size_t kCount = 6 * 6 * 6 + 256;
+  std::vector<uint8_t> Copy() const { return FBytes; }
+  // Whether two conversions of the samples agree to the level.
+  static bool Agree(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    for (size_t i = 0; i < a.size(); ++i)
+      if (std::abs(a[i] - b[i]) > 1) return false;
+    return true;
+  }
+
+private:
+  size_t FPixelBytes;
+  std::vector<uint8_t> FBytes;
+};
 
 }  // namespace
+
+TColourTransform::TColourTransform() = default;
 
 TColourTransform::~TColourTransform() {
   if (FTransform != nullptr) cmsDeleteTransform(FTransform);
 }
 
-TColourTransform::TColourTransform(TColourTransform&& other) noexcept : FTransform(std::exchange(other.FTransform, nullptr)) {}
+TColourTransform::TColourTransform(TColourTransform&& other) noexcept
+    : FTransform(std::exchange(other.FTransform, nullptr)), FShaper(std::move(other.FShaper)), FPixelBytes(other.FPixelBytes) {}
 
 TColourTransform& TColourTransform::operator=(TColourTransform&& other) noexcept {
   if (this != &other) {
     if (FTransform != nullptr) cmsDeleteTransform(FTransform);
     FTransform = std::exchange(other.FTransform, nullptr);
+    FShaper = std::move(other.FShaper);
+    FPixelBytes = other.FPixelBytes;
   }
   return *this;
 }
@@ -106,21 +121,34 @@ TColourTransform& TColourTransform::operator=(TColourTransform&& other) noexcept
 TColourTransform TColourTransform::ToSrgb(void* Profile, int BitCount) {
   if (Profile == nullptr) return {};
   cmsHPROFILE source = Profile;
-  cmsHTRANSFORM transform = nullptr;
-  if (cmsGetColorSpace(source) == cmsSigRgbData && (BitCount == 24 || BitCount == 32)) {
+  cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+  TColourTransform colour;
+  colour.FPixelBytes = static_cast<size_t>(BitCount / 8);
+  if (srgb != nullptr && cmsGetColorSpace(source) == cmsSigRgbData && (BitCount == 24 || BitCount == 32)) {
     const cmsUInt32Number format = BitCount == 32 ? TYPE_BGRA_8 : TYPE_BGR_8;
-    if (cmsHPROFILE srgb = cmsCreate_sRGBProfile(); srgb != nullptr) {
-      // No one-pixel cache: the transform is shared by the decoder's threads.
-      transform = cmsCreateTransform(source, format, srgb, format, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE | cmsFLAGS_COPY_ALPHA);
-      cmsCloseProfile(srgb);
-    }
-    if (transform != nullptr && KeepsColours(transform, BitCount / 8)) {
-      cmsDeleteTransform(transform);
-      transform = nullptr;
+    // No one-pixel cache: the transform is shared by the decoder's threads.
+    colour.FTransform = cmsCreateTransform(source, format, srgb, format, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE | cmsFLAGS_COPY_ALPHA);
+  }
+  if (colour.FTransform != nullptr) {
+    const TSampleColours samples(colour.FPixelBytes);
+    const std::vector<uint8_t> unchanged = samples.Copy();
+    std::vector<uint8_t> exact = samples.Copy();
+    cmsDoTransform(colour.FTransform, exact.data(), exact.data(), TSampleColours::kCount);
+    // A profile that is sRGB under another name (cameras and editors embed sRGB's) costs nothing.
+    if (TSampleColours::Agree(exact, unchanged)) colour = {};
+    // The tables take LittleCMS's place where they give its colours.
+    if (auto shaper = TMatrixShaper::From(source, srgb); colour && shaper) {
+      std::vector<uint8_t> tabled = samples.Copy();
+      shaper->Apply(tabled.data(), TSampleColours::kCount, colour.FPixelBytes);
+      if (TSampleColours::Agree(exact, tabled)) {
+        cmsDeleteTransform(std::exchange(colour.FTransform, nullptr));
+        colour.FShaper = std::move(shaper);
+      }
     }
   }
+  if (srgb != nullptr) cmsCloseProfile(srgb);
   cmsCloseProfile(source);
-  return TColourTransform(transform);
+  return colour;
 }
 
 TColourTransform TColourTransform::FromIcc(std::span<const uint8_t> Profile, int BitCount) {
@@ -150,8 +178,10 @@ TColourTransform TColourTransform::FromChromaticities(const TChromaticities& Chr
 }
 
 void TColourTransform::Apply(uint8_t* Pixels, size_t Count) const {
-  if (FTransform == nullptr || Count == 0) return;
-  cmsDoTransform(FTransform, Pixels, Pixels, static_cast<cmsUInt32Number>(Count));
+  if (FShaper != nullptr)
+    FShaper->Apply(Pixels, Count, FPixelBytes);
+  else if (FTransform != nullptr && Count > 0)
+    cmsDoTransform(FTransform, Pixels, Pixels, static_cast<cmsUInt32Number>(Count));
 }
 
 }  // namespace tvplugin

@@ -8,9 +8,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace tvplugin {
+
+class TMatrixShaper;
 
 // CIE xy chromaticities of a white point and three primaries.
 struct TChromaticities {
@@ -19,7 +22,7 @@ struct TChromaticities {
 
 class TColourTransform {
 public:
-  TColourTransform() = default;
+  TColourTransform();
   ~TColourTransform();
   TColourTransform(TColourTransform&& other) noexcept;
   TColourTransform& operator=(TColourTransform&& other) noexcept;
@@ -33,15 +36,17 @@ public:
   // PNG's cHRM and gAMA; Gamma is the file's (0.45455 for a 2.2 display gamma).
   static TColourTransform FromChromaticities(const TChromaticities& Chromaticities, double Gamma, int BitCount);
 
-  explicit operator bool() const { return FTransform != nullptr; }
+  explicit operator bool() const { return FTransform != nullptr || FShaper != nullptr; }
   // Count pixels in place. Safe to call from several threads at once on different pixels.
   void Apply(uint8_t* Pixels, size_t Count) const;
 
 private:
-  explicit TColourTransform(void* Transform) : FTransform(Transform) {}
   static TColourTransform ToSrgb(void* Profile, int BitCount);
 
+  // One of the two: LittleCMS's own transform, or the tables of a matrix-shaper profile.
   void* FTransform = nullptr;  // cmsHTRANSFORM
+  std::unique_ptr<TMatrixShaper> FShaper;
+  size_t FPixelBytes = 3;
 };
 
 // The sRGB primaries and D65 white, what an untagged picture is taken to be.
