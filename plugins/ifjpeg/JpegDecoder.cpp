@@ -6,10 +6,12 @@
 #include "HeadProbe.h"
 #include "JpegSession.h"
 #include "OrientedRows.h"
+#include "RowsConvertedBehind.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace tvplugin {
 
@@ -106,17 +108,20 @@ TDib TJpegDecoder::Decode(std::span<const uint8_t> Image, TDecodeSize Size, TPro
   jpeg_start_decompress(&info);
 
   if (orientation == 1 && !cmyk) {
-    // The fast path: libjpeg writes each row where the DIB keeps it.
+    // The fast path: libjpeg writes each row where the DIB keeps it, and the other core brings the
+    // rows written to sRGB meanwhile.
+    std::optional<TRowsConvertedBehind> converting;
+    if (colour) converting.emplace(dib, colour);
     JSAMPROW rows[kRowsPerCall];
     while (info.output_scanline < info.output_height) {
       const int32_t first = static_cast<int32_t>(info.output_scanline);
       const int32_t count = std::min<int32_t>(kRowsPerCall, height - first);
       for (int32_t i = 0; i < count; ++i) rows[i] = dib.Row(first + i);
-      const auto got = static_cast<int32_t>(jpeg_read_scanlines(&info, rows, static_cast<JDIMENSION>(count)));
-      if (colour)
-        for (int32_t i = 0; i < got; ++i) colour.Apply(rows[i], static_cast<size_t>(width));
+      jpeg_read_scanlines(&info, rows, static_cast<JDIMENSION>(count));
+      if (converting) converting->Written(static_cast<int32_t>(info.output_scanline));
       Progress.Report(info.output_scanline, height);
     }
+    if (converting) converting->Finish();
   } else {
     const TOrientedRows placement(dib, orientation, width, height);
     const size_t components = cmyk ? 4 : 3;

@@ -157,6 +157,38 @@ TEST_P(ColourProfiles, ComeOutInSrgbAsLittleCmsConvertsThem) {
 INSTANTIATE_TEST_SUITE_P(Modules, ColourProfiles, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<TColourCase>& info) { return std::string(info.param.Name); });
 
+// A picture of more than a megapixel is converted on a second thread that follows the decoder and
+// meets it at the end: every row must come out converted, none twice.
+TEST(ColourProfilesOnTwoThreads, ALargeJpegComesOutInSrgbInEveryRow) {
+  REQUIRE_TOOLS("convert", "djpeg", "tificc");
+  if (!std::filesystem::exists(kAdobeRgb)) GTEST_SKIP() << "colord's profiles are not installed";
+  TScratchFolder files;
+  TShippedModules modules;
+  RunTool("convert -size 1280x960 -seed 5 plasma:fractal -blur 0x2 -profile " + kAdobeRgb + " -quality 90 " + files / "a.jpg");
+  RunTool("djpeg -ppm -outfile " + files / "stored.ppm " + files / "a.jpg");
+  RunTool("convert " + files / "stored.ppm -profile " + kAdobeRgb + " -compress none " + files / "stored.tif");
+  RunTool("tificc -t0 " + files / "stored.tif " + files / "srgb.tif");
+  RunTool("convert " + files / "srgb.tif -depth 8 " + files / "srgb.ppm");
+  const TPixels stored = TPixels::FromNetpbm(files / "stored.ppm");
+  const TPixels expected = TPixels::FromNetpbm(files / "srgb.ppm");
+  const TPixels decoded = LoadThroughPictureLoader(files / "a.jpg").Pixels;
+  ASSERT_EQ(decoded.Width, expected.Width);
+  ASSERT_EQ(decoded.Height, expected.Height);
+  const auto row = [](const TPixels& pixels, int y) {
+    TPixels one;
+    one.Width = pixels.Width;
+    one.Height = 1;
+    one.Argb.assign(pixels.Argb.begin() + static_cast<ptrdiff_t>(y) * pixels.Width,
+                    pixels.Argb.begin() + static_cast<ptrdiff_t>(y + 1) * pixels.Width);
+    return one;
+  };
+  for (int y = 0; y < decoded.Height; ++y) {
+    const double offBy = MeanDifference(row(decoded, y), row(expected, y));
+    const double unconverted = MeanDifference(row(stored, y), row(expected, y));
+    ASSERT_LE(offBy, 1.0) << "row " << y << " (unconverted it would be off by " << unconverted << ")";
+  }
+}
+
 // The profile's tags overwritten where it sits in the file, its header left: LittleCMS cannot use it.
 std::vector<uint8_t> WithDamagedProfile(std::vector<uint8_t> bytes) {
   const std::string signature = "acsp";
