@@ -72,7 +72,7 @@ TTransfer CicpTransfer(uint16_t transfer) {
 // Colours to try a conversion on: a 6 x 6 x 6 grid and every grey level, blue, green, red (, alpha).
 class TSampleColours {
 public:
-  explicit TSampleColours(size_t pixelBytes) : FPixelBytes(pixelBytes), FBytes(kCount * pixelBytes) {
+  explicit TSampleColours(size_t pixelBytes) : FBytes(kCount * pixelBytes) {
     uint8_t* p = FBytes.data();
     for (int b = 0; b < 6; ++b)
       for (int g = 0; g < 6; ++g)
@@ -93,7 +93,6 @@ public:
   }
 
 private:
-  size_t FPixelBytes;
   std::vector<uint8_t> FBytes;
 };
 
