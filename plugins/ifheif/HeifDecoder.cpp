@@ -100,7 +100,7 @@ TDib THeifDecoder::Decode(std::span<const uint8_t> Image, TDecodeSize Size, TPro
   if (!options) Fail(SPI_NO_MEMORY);
   options->convert_hdr_to_8bit = 1;
   heif_image* decoded = nullptr;
-  Check(heif_decode_image(handle, &decoded, heif_colorspace_RGB,
+  FailOnHeifError(heif_decode_image(handle, &decoded, heif_colorspace_RGB,
                           alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get()));
   const std::unique_ptr<heif_image, TImageDeleter> image(decoded);
   int stride = 0;

@@ -4,7 +4,7 @@
 
 namespace tvplugin {
 
-void Check(const heif_error& error) {
+void FailOnHeifError(const heif_error& error) {
   switch (error.code) {
     case heif_error_Ok: return;
     case heif_error_Memory_allocation_error: Fail(SPI_NO_MEMORY);
@@ -16,8 +16,8 @@ void Check(const heif_error& error) {
 THeifSession::THeifSession(std::span<const uint8_t> Image) : FContext(heif_context_alloc()) {
   if (FContext == nullptr) Fail(SPI_NO_MEMORY);
   try {
-    Check(heif_context_read_from_memory_without_copy(FContext, Image.data(), Image.size(), nullptr));
-    Check(heif_context_get_primary_image_handle(FContext, &FPrimary));
+    FailOnHeifError(heif_context_read_from_memory_without_copy(FContext, Image.data(), Image.size(), nullptr));
+    FailOnHeifError(heif_context_get_primary_image_handle(FContext, &FPrimary));
   } catch (...) {
     heif_context_free(FContext);
     throw;

@@ -23,6 +23,6 @@ private:
 };
 
 // Raises the EModuleError for a libheif error, unless it is none.
-void Check(const heif_error& error);
+void FailOnHeifError(const heif_error& error);
 
 }  // namespace tvplugin
