@@ -171,6 +171,13 @@ const TFormatCase kCases[] = {
        RunTool("heif-convert " + f / "a.heic " + f / "ref.png");
        return Expect(f / "a.heic", TPixels::FromFile(f / "ref.png"), 24);
      }},
+    {"Heic10Bit", "ifheif", {"convert", "heif-enc", "heif-convert"}, [](const TScratchFolder& f) {
+       // heif-enc makes 10 bits of a 16-bit PNG; heif-convert writes them as 16, Qt reads 8 of them.
+       RunTool("convert " + Photo(f) + " -depth 16 PNG48:" + f / "photo.png");
+       RunTool("heif-enc -q 80 " + f / "photo.png -o " + f / "a.heic");
+       RunTool("heif-convert " + f / "a.heic " + f / "ref.png");
+       return Expect(f / "a.heic", TPixels::FromFile(f / "ref.png"), 24, 1);
+     }},
     {"HeifWithAlpha", "ifheif", {"convert", "heif-enc", "heif-convert"}, [](const TScratchFolder& f) {
        RunTool("heif-enc -q 90 " + WithAlpha(f) + " -o " + f / "a.heif");
        RunTool("heif-convert " + f / "a.heif " + f / "ref.png");
