@@ -12,8 +12,10 @@ TOVASEL_PACKAGES=(
   clang libclang-rt-14-dev
   qt6-translations-l10n fonts-noto-cjk xvfb xauth imagemagick
   libzip-dev zlib1g-dev zip unzip p7zip-full
-  libjpeg62-turbo-dev libpng-dev libgif-dev libwebp-dev libavif-dev libtiff-dev librsvg2-dev
+  libjpeg62-turbo-dev libpng-dev libgif-dev libwebp-dev libavif-dev libtiff-dev librsvg2-dev libjxl-dev libheif-dev
+  liblcms2-dev
   qt6-image-formats-plugins libavif-bin libjpeg-turbo-progs webp libtiff-tools netpbm librsvg2-bin
+  libjxl-tools libheif-examples liblcms2-utils colord-data
   gsettings-desktop-schemas libglib2.0-bin mate-desktop-common cinnamon-desktop-data xfconf libxfconf-0-3
   dbus-daemon xwallpaper
 )

@@ -8,8 +8,9 @@
 #include <string_view>
 
 // The image extensions the viewer lists, lower case with the dot; the order builds gazoMask.
-inline constexpr std::array<std::string_view, 12> gazoExt = {".svg", ".avif", ".jpg", ".jpeg", ".png", ".bmp",
-                                                             ".gif", ".webp", ".ico", ".tif", ".tiff", ".tga"};
+inline constexpr std::array<std::string_view, 15> gazoExt = {".svg", ".avif", ".jpg", ".jpeg", ".png",
+                                                             ".bmp", ".gif",  ".webp", ".ico", ".tif",
+                                                             ".tiff", ".tga", ".jxl", ".heic", ".heif"};
 
 // Slideshow intervals in milliseconds and their captions.
 inline constexpr std::array<int32_t, 10> timeKankaku = {1000, 2000, 3000, 5000, 10000, 30000, 60000, 120000, 180000, 300000};

@@ -9,11 +9,10 @@ namespace tvplugin {
 
 TDib::TDib(int32_t Width, int32_t Height, int BitCount) : FWidth(Width), FHeight(Height), FBitCount(BitCount) {
   if (Width <= 0 || Height <= 0 || (BitCount != 24 && BitCount != 32)) Fail(SPI_BROKEN_DATA);
+  CheckPictureSize(static_cast<uint64_t>(Width), static_cast<uint64_t>(Height), BitCount);
   const size_t rowBits = CheckedMul(static_cast<size_t>(Width), static_cast<size_t>(BitCount));
   FStride = CheckedAdd(rowBits, 31) / 32 * 4;
   const size_t bytes = CheckedMul(FStride, static_cast<size_t>(Height));
-  // The host keeps the size of the pixel block in 32 bits.
-  if (bytes > INT32_MAX) Fail(SPI_NO_MEMORY);
 
   FInfoHandle = LocalAlloc(LHND, sizeof(TDibHeader));
   FBitsHandle = LocalAlloc(LMEM_MOVEABLE, bytes);

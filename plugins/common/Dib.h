@@ -31,7 +31,7 @@ static_assert(sizeof(TDibHeader) == 40);
 class TDib {
 public:
   // BitCount 24 (blue, green, red) or 32 (blue, green, red, straight alpha). Raises EModuleError
-  // SPI_NO_MEMORY when the block cannot be had or its size does not fit the host's 32-bit sizes.
+  // SPI_NO_MEMORY for a picture CheckPictureSize refuses or a block that cannot be had.
   TDib(int32_t Width, int32_t Height, int BitCount);
   ~TDib();
   TDib(TDib&& other) noexcept;

@@ -24,6 +24,15 @@ void RgbaToBgr(uint8_t* Dest, const uint8_t* Source, size_t Width) {
   }
 }
 
+void RgbToBgr(uint8_t* Dest, const uint8_t* Source, size_t Width) {
+  for (size_t x = 0; x < Width; ++x, Dest += 3, Source += 3) {
+    const uint8_t red = Source[0];
+    Dest[0] = Source[2];
+    Dest[1] = Source[1];
+    Dest[2] = red;
+  }
+}
+
 void BgraToBgr(uint8_t* Dest, const uint8_t* Source, size_t Width) {
   for (size_t x = 0; x < Width; ++x, Dest += 3, Source += 4) {
     Dest[0] = Source[0];
@@ -44,16 +53,24 @@ void UnpremultiplyBgra(uint8_t* Row, size_t Width) {
   }
 }
 
-void FlipRows(const TDib& Dib) {
+void FlipRows(const TDib& Dib, const TColourTransform& Colour) {
   const size_t stride = Dib.Stride();
+  const size_t width = static_cast<size_t>(Dib.Width());
   const auto spare = std::make_unique_for_overwrite<uint8_t[]>(stride);
-  for (int32_t top = 0, bottom = Dib.Height() - 1; top < bottom; ++top, --bottom) {
+  int32_t top = 0, bottom = Dib.Height() - 1;
+  for (; top < bottom; ++top, --bottom) {
     uint8_t* a = Dib.Bits() + static_cast<size_t>(top) * stride;
     uint8_t* b = Dib.Bits() + static_cast<size_t>(bottom) * stride;
     std::memcpy(spare.get(), a, stride);
     std::memcpy(a, b, stride);
     std::memcpy(b, spare.get(), stride);
+    if (Colour) {
+      Colour.Apply(a, width);
+      Colour.Apply(b, width);
+    }
   }
+  // The middle row of an odd height stays where it is.
+  if (Colour && top == bottom) Colour.Apply(Dib.Bits() + static_cast<size_t>(top) * stride, width);
 }
 
 }  // namespace tvplugin

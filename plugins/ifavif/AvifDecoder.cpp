@@ -2,6 +2,7 @@
 
 #include "AvifSession.h"
 #include "CheckedSize.h"
+#include "ColourTransform.h"
 #include "PixelRows.h"
 
 namespace tvplugin {
@@ -10,6 +11,13 @@ namespace {
 
 // Steps of the progress reports: parsed, decoded, converted, rows in place.
 constexpr int kSteps = 4;
+
+// An ICC profile if the file has one, or else its CICP code points.
+TColourTransform ColoursOf(const avifImage& image, int bitCount) {
+  if (image.icc.size > 0) return TColourTransform::FromIcc({image.icc.data, image.icc.size}, bitCount);
+  return TColourTransform::FromCicp(static_cast<uint16_t>(image.colorPrimaries),
+                                    static_cast<uint16_t>(image.transferCharacteristics), bitCount);
+}
 
 }  // namespace
 
@@ -37,6 +45,8 @@ TPictureFacts TAvifDecoder::ReadFacts(std::span<const uint8_t> Image) const {
 
 TDib TAvifDecoder::Decode(std::span<const uint8_t> Image, TDecodeSize, TProgress& Progress) const {
   const TAvifSession session(Image);
+  // libavif allocates the planes as it decodes; the parsed sides are refused first.
+  CheckPictureSize(session.Decoder().image->width, session.Decoder().image->height, 32);
   Progress.Report(0, kSteps);
   session.DecodeFirst();
   Progress.Report(1, kSteps);
@@ -54,8 +64,8 @@ TDib TAvifDecoder::Decode(std::span<const uint8_t> Image, TDecodeSize, TProgress
   const avifResult result = avifImageYUVToRGB(image, &rgb);
   if (result != AVIF_RESULT_OK) Fail(AvifFailure(result));
   Progress.Report(2, kSteps);
-  // libavif writes top-down only.
-  FlipRows(dib);
+  // libavif writes top-down only; the rows are brought to sRGB while they are in hand.
+  FlipRows(dib, ColoursOf(*image, dib.BitCount()));
   Progress.Report(kSteps, kSteps);
   return dib;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // AVIF through libavif: the first picture, converted by the library to blue, green, red (and
-// straight alpha when it has an alpha plane) in the DIB's own block, then its rows put bottom-up.
+// straight alpha when it has an alpha plane) in the DIB's own block, then its rows put bottom-up and
+// brought to sRGB from the file's ICC profile or CICP code points.
 
 #include "Decoder.h"
 

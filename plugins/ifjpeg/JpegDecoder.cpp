@@ -1,13 +1,17 @@
 #include "JpegDecoder.h"
 
 #include "CheckedSize.h"
+#include "ColourTransform.h"
 #include "ExifOrientation.h"
 #include "HeadProbe.h"
 #include "JpegSession.h"
 #include "OrientedRows.h"
+#include "RowsConvertedBehind.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace tvplugin {
 
@@ -49,6 +53,16 @@ void CmykToBgr(uint8_t* dest, const uint8_t* source, size_t width, bool inverted
   }
 }
 
+// The ICC profile, which may be split over several APP2 markers; CMYK and grey profiles are left
+// out by the conversion, which takes RGB only.
+TColourTransform ColoursOf(jpeg_decompress_struct& info) {
+  JOCTET* profile = nullptr;
+  unsigned int length = 0;
+  if (!jpeg_read_icc_profile(&info, &profile, &length)) return {};
+  const std::unique_ptr<JOCTET, decltype(&std::free)> owned(profile, &std::free);
+  return TColourTransform::FromIcc({profile, length}, 24);
+}
+
 }  // namespace
 
 std::string TJpegDecoder::Description() const {
@@ -77,6 +91,7 @@ TDib TJpegDecoder::Decode(std::span<const uint8_t> Image, TDecodeSize Size, TPro
   jpeg_decompress_struct& info = session.Info();
   const int orientation = ExifOrientation(info.marker_list);
   const bool cmyk = IsCmyk(info);
+  const TColourTransform colour = cmyk ? TColourTransform() : ColoursOf(info);
   info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
   info.scale_num = 1;
   info.scale_denom = Size == TDecodeSize::Preview ? PreviewDenominator(info) : 1;
@@ -93,15 +108,20 @@ TDib TJpegDecoder::Decode(std::span<const uint8_t> Image, TDecodeSize Size, TPro
   jpeg_start_decompress(&info);
 
   if (orientation == 1 && !cmyk) {
-    // The fast path: libjpeg writes each row where the DIB keeps it.
+    // The fast path: libjpeg writes each row where the DIB keeps it, and the other core brings the
+    // rows written to sRGB meanwhile.
+    std::optional<TRowsConvertedBehind> converting;
+    if (colour) converting.emplace(dib, colour);
     JSAMPROW rows[kRowsPerCall];
     while (info.output_scanline < info.output_height) {
       const int32_t first = static_cast<int32_t>(info.output_scanline);
       const int32_t count = std::min<int32_t>(kRowsPerCall, height - first);
       for (int32_t i = 0; i < count; ++i) rows[i] = dib.Row(first + i);
       jpeg_read_scanlines(&info, rows, static_cast<JDIMENSION>(count));
+      if (converting) converting->Written(static_cast<int32_t>(info.output_scanline));
       Progress.Report(info.output_scanline, height);
     }
+    if (converting) converting->Finish();
   } else {
     const TOrientedRows placement(dib, orientation, width, height);
     const size_t components = cmyk ? 4 : 3;
@@ -113,6 +133,7 @@ TDib TJpegDecoder::Decode(std::span<const uint8_t> Image, TDecodeSize Size, TPro
       JSAMPROW row = decoded.get();
       jpeg_read_scanlines(&info, &row, 1);
       if (cmyk) CmykToBgr(converted.get(), decoded.get(), static_cast<size_t>(width), inverted);
+      if (colour) colour.Apply(decoded.get(), static_cast<size_t>(width));
       placement.Put(y, cmyk ? converted.get() : decoded.get());
       Progress.Report(y + 1, height);
     }

@@ -1,6 +1,6 @@
 #pragma once
-// JPEG through libjpeg-turbo: rows decoded as blue, green, red straight into the DIB, bottom-up, and
-// turned upright by the EXIF orientation.
+// JPEG through libjpeg-turbo: rows decoded as blue, green, red straight into the DIB, bottom-up,
+// turned upright by the EXIF orientation and brought to sRGB from an embedded ICC profile.
 
 #include "Decoder.h"
 

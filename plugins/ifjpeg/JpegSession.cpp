@@ -29,6 +29,7 @@ TJpegSession::TJpegSession(std::span<const uint8_t> Image) {
     if (Image.empty()) Fail(SPI_BROKEN_DATA);
     jpeg_mem_src(&FInfo, Image.data(), static_cast<unsigned long>(Image.size()));
     jpeg_save_markers(&FInfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(&FInfo, JPEG_APP0 + 2, 0xFFFF);
     if (jpeg_read_header(&FInfo, TRUE) != JPEG_HEADER_OK) Fail(SPI_BROKEN_DATA);
   } catch (...) {
     jpeg_destroy_decompress(&FInfo);

@@ -14,7 +14,7 @@ namespace tvplugin {
 
 class TJpegSession {
 public:
-  // Reads the header, keeping the APP1 (EXIF) markers.
+  // Reads the header, keeping the APP1 (EXIF) and APP2 (ICC profile) markers.
   explicit TJpegSession(std::span<const uint8_t> Image);
   ~TJpegSession();
   TJpegSession(const TJpegSession&) = delete;

@@ -1,6 +1,7 @@
 #include "PngDecoder.h"
 
 #include "CheckedSize.h"
+#include "ColourTransform.h"
 #include "HeadProbe.h"
 #include "PngSession.h"
 
@@ -21,6 +22,26 @@ void DotsPerInch(png_structp png, png_infop info, uint16_t& x, uint16_t& y) {
   if (!png_get_pHYs(png, info, &xppm, &yppm, &unit) || unit != PNG_RESOLUTION_METER) return;
   x = static_cast<uint16_t>(std::min<uint64_t>((uint64_t{xppm} * 254 + 5000) / 10000, 0xFFFF));
   y = static_cast<uint16_t>(std::min<uint64_t>((uint64_t{yppm} * 254 + 5000) / 10000, 0xFFFF));
+}
+
+// An sRGB chunk says the picture is sRGB; otherwise an ICC profile, or else the chromaticities and
+// gamma, say what it is. libpng drops an iCCP chunk it finds unusable.
+TColourTransform ColoursOf(png_structp png, png_infop info, int bitCount) {
+  if (png_get_valid(png, info, PNG_INFO_sRGB) != 0) return {};
+  png_charp name = nullptr;
+  int compression = 0;
+  png_bytep profile = nullptr;
+  png_uint_32 length = 0;
+  if (png_get_iCCP(png, info, &name, &compression, &profile, &length) != 0)
+    return TColourTransform::FromIcc({profile, length}, bitCount);
+  double gamma = 0;
+  TChromaticities c = kSrgbChromaticities;
+  const bool hasGamma = png_get_gAMA(png, info, &gamma) != 0;
+  const bool hasChromaticities = png_get_cHRM(png, info, &c.WhiteX, &c.WhiteY, &c.RedX, &c.RedY, &c.GreenX, &c.GreenY,
+                                              &c.BlueX, &c.BlueY) != 0;
+  if (!hasGamma && !hasChromaticities) return {};
+  // Primaries alone come with the usual display gamma.
+  return TColourTransform::FromChromaticities(c, hasGamma ? gamma : 1 / 2.2, bitCount);
 }
 
 }  // namespace
@@ -57,6 +78,7 @@ TDib TPngDecoder::Decode(std::span<const uint8_t> Image, TDecodeSize, TProgress&
   uint16_t xDpi = 0, yDpi = 0;
   DotsPerInch(png, info, xDpi, yDpi);
   dib.SetDensity(xDpi, yDpi);
+  const TColourTransform colour = ColoursOf(png, info, dib.BitCount());
 
   // Every colour type to 8-bit blue, green, red (, alpha).
   png_set_expand(png);
@@ -72,6 +94,8 @@ TDib TPngDecoder::Decode(std::span<const uint8_t> Image, TDecodeSize, TProgress&
   for (int pass = 0; pass < passes; ++pass)
     for (int32_t y = 0; y < height; ++y) {
       png_read_row(png, dib.Row(y), nullptr);
+      // An interlaced row is whole after the last pass only.
+      if (colour && pass == passes - 1) colour.Apply(dib.Row(y), static_cast<size_t>(width));
       Progress.Report(int64_t{pass} * height + y + 1, total);
     }
   png_read_end(png, nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 // PNG through libpng: rows transformed by the library to blue, green, red (and straight alpha for
-// pictures with transparency) and read straight into the DIB, bottom-up.
+// pictures with transparency), read straight into the DIB, bottom-up, and brought to sRGB from the
+// picture's ICC profile or its chromaticities and gamma.
 
 #include "Decoder.h"
 

@@ -46,6 +46,9 @@ QImage ReadPicture(std::span<const uint8_t> bytes) {
   QImageReader reader(&buffer);
   reader.setAllocationLimit(kAllocationLimitMB);
   if (!IsQtImageFormat(reader.format())) Fail(SPI_UNKNOWN_FORMAT);
+  // Qt allocates the picture as it reads; a size the header gives is refused first.
+  if (const QSize size = reader.size(); size.isValid() && !size.isEmpty())
+    CheckPictureSize(static_cast<uint32_t>(size.width()), static_cast<uint32_t>(size.height()), 32);
   QImage picture;
   if (!reader.read(&picture)) Fail(SPI_BROKEN_DATA);
   if (HoldsSizes(reader.format())) {

@@ -1,6 +1,7 @@
 #include "TiffDecoder.h"
 
 #include "CheckedSize.h"
+#include "ColourTransform.h"
 #include "HeadProbe.h"
 #include "PixelRows.h"
 #include "TiffSession.h"
@@ -25,6 +26,15 @@ uint16_t DotsPerInch(TIFF* tiff, uint32_t tag) {
   TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
   const double dpi = unit == RESUNIT_CENTIMETER ? resolution * 2.54 : unit == RESUNIT_INCH ? resolution : 0;
   return static_cast<uint16_t>(std::clamp(std::lround(dpi), 0L, 0xFFFFL));
+}
+
+// The embedded ICC profile; one for CMYK, Lab or grey pictures is left out, as the library hands
+// those over as RGB of its own making.
+TColourTransform ColoursOf(TIFF* tiff, int bitCount) {
+  uint32_t length = 0;
+  void* profile = nullptr;
+  if (!TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &length, &profile) || profile == nullptr) return {};
+  return TColourTransform::FromIcc({static_cast<const uint8_t*>(profile), length}, bitCount);
 }
 
 }  // namespace
@@ -72,6 +82,7 @@ TDib TTiffDecoder::Decode(std::span<const uint8_t> Image, TDecodeSize, TProgress
   const bool alpha = rgba.Image.alpha != 0;
   TDib dib(width, height, alpha ? 32 : 24);
   dib.SetDensity(DotsPerInch(tiff, TIFFTAG_XRESOLUTION), DotsPerInch(tiff, TIFFTAG_YRESOLUTION));
+  const TColourTransform colour = ColoursOf(tiff, dib.BitCount());
 
   // With alpha the DIB's block has the raster's size and takes it in place.
   std::unique_ptr<uint32_t[]> raster;
@@ -95,6 +106,7 @@ TDib TTiffDecoder::Decode(std::span<const uint8_t> Image, TDecodeSize, TProgress
     } else {
       RgbaToBgr(target, source, static_cast<size_t>(width));
     }
+    if (colour) colour.Apply(target, static_cast<size_t>(width));
     Progress.Report(r + 1, height);
   }
   return dib;

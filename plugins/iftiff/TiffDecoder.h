@@ -1,7 +1,8 @@
 #pragma once
 // TIFF through libtiff's RGBA interface, which reads every photometric, depth and compression the
 // library knows: the first page, bottom-up as the interface can deliver it, then each row put into
-// the DIB's layout (alpha, which the interface gives premultiplied, made straight again).
+// the DIB's layout (alpha, which the interface gives premultiplied, made straight again) and brought
+// to sRGB from an embedded ICC profile.
 
 #include "Decoder.h"
 

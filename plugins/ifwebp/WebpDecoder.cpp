@@ -1,6 +1,7 @@
 #include "WebpDecoder.h"
 
 #include "CheckedSize.h"
+#include "ColourTransform.h"
 #include "HeadProbe.h"
 #include "PixelRows.h"
 
@@ -32,6 +33,28 @@ struct TAnimDecoderDeleter {
   void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
 };
 
+struct TDemuxerDeleter {
+  void operator()(WebPDemuxer* demuxer) const { WebPDemuxDelete(demuxer); }
+};
+
+// The ICCP chunk of an extended file, if any.
+TColourTransform ColoursOf(std::span<const uint8_t> image, int bitCount) {
+  const WebPData data{image.data(), image.size()};
+  const std::unique_ptr<WebPDemuxer, TDemuxerDeleter> demuxer(WebPDemux(&data));
+  if (!demuxer || (WebPDemuxGetI(demuxer.get(), WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG) == 0) return {};
+  WebPChunkIterator chunk;
+  if (!WebPDemuxGetChunk(demuxer.get(), "ICCP", 1, &chunk)) return {};
+  TColourTransform colour = TColourTransform::FromIcc({chunk.chunk.bytes, chunk.chunk.size}, bitCount);
+  WebPDemuxReleaseChunkIterator(&chunk);
+  return colour;
+}
+
+// Rows from Done up to Ready, finished by the decoder, into sRGB.
+void Convert(const TDib& dib, const TColourTransform& colour, int32_t& done, int32_t ready) {
+  if (colour)
+    for (; done < ready; ++done) colour.Apply(dib.Row(done), static_cast<size_t>(dib.Width()));
+}
+
 TDib DecodeStill(std::span<const uint8_t> image, const WebPBitstreamFeatures& features, TProgress& progress) {
   TDib dib(CheckedSide(static_cast<uint32_t>(features.width)), CheckedSide(static_cast<uint32_t>(features.height)),
            features.has_alpha ? 32 : 24);
@@ -44,6 +67,8 @@ TDib DecodeStill(std::span<const uint8_t> image, const WebPBitstreamFeatures& fe
   output.u.RGBA.size = dib.Stride() * static_cast<size_t>(dib.Height());
   const std::unique_ptr<WebPIDecoder, TIncrementalDecoderDeleter> decoder(WebPINewDecoder(&output));
   if (!decoder) Fail(SPI_NO_MEMORY);
+  const TColourTransform colour = ColoursOf(image, dib.BitCount());
+  int32_t converted = 0;
 
   progress.Report(0, dib.Height());
   for (size_t fed = 0;;) {
@@ -55,8 +80,10 @@ TDib DecodeStill(std::span<const uint8_t> image, const WebPBitstreamFeatures& fe
     if (status != VP8_STATUS_SUSPENDED || fed == image.size()) Fail(SPI_BROKEN_DATA);
     int lastRow = 0;
     WebPIDecGetRGB(decoder.get(), &lastRow, nullptr, nullptr, nullptr);
+    Convert(dib, colour, converted, std::min(lastRow, dib.Height()));
     progress.Report(lastRow, dib.Height());
   }
+  Convert(dib, colour, converted, dib.Height());
   progress.Report(dib.Height(), dib.Height());
   return dib;
 }
@@ -66,12 +93,15 @@ TDib DecodeFirstFrame(std::span<const uint8_t> image, const WebPBitstreamFeature
   if (!WebPAnimDecoderOptionsInit(&options)) Fail(SPI_INTERNAL_ERROR);
   options.color_mode = MODE_BGRA;
   options.use_threads = 0;
+  // The animation decoder allocates two canvases as it is made; the features give their size.
+  CheckPictureSize(static_cast<uint32_t>(features.width), static_cast<uint32_t>(features.height), 32);
   const WebPData data{image.data(), image.size()};
   const std::unique_ptr<WebPAnimDecoder, TAnimDecoderDeleter> decoder(WebPAnimDecoderNew(&data, &options));
   if (!decoder) Fail(SPI_BROKEN_DATA);
   WebPAnimInfo info;
   if (!WebPAnimDecoderGetInfo(decoder.get(), &info)) Fail(SPI_BROKEN_DATA);
   TDib dib(CheckedSide(info.canvas_width), CheckedSide(info.canvas_height), features.has_alpha ? 32 : 24);
+  const TColourTransform colour = ColoursOf(image, dib.BitCount());
   progress.Report(0, dib.Height());
   uint8_t* canvas = nullptr;
   int timestamp = 0;
@@ -83,6 +113,7 @@ TDib DecodeFirstFrame(std::span<const uint8_t> image, const WebPBitstreamFeature
       std::copy(source, source + width * 4, dib.Row(y));
     else
       BgraToBgr(dib.Row(y), source, width);
+    if (colour) colour.Apply(dib.Row(y), width);
     progress.Report(y + 1, dib.Height());
   }
   return dib;

@@ -2,7 +2,7 @@
 // WebP through libwebp. A still picture is decoded incrementally, in slices of the data (progress and
 // the stop answer between them), straight into the DIB: the output rows start at the DIB's last row
 // with a negative stride, so they land bottom-up. An animation gives its first frame through the
-// demuxing decoder.
+// demuxing decoder. An ICCP chunk's profile brings the rows to sRGB as they are finished.
 
 #include "Decoder.h"
 

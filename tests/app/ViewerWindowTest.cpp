@@ -16,7 +16,7 @@ TEST_F(ViewerTest, EmptyStartShowsTheDesignedLabels) {
   EXPECT_EQ(w.TrackBar1->maximum(), -1);
   EXPECT_TRUE(Messages.empty());
   EXPECT_TRUE(w.pnlThumMain->isHidden());
-  EXPECT_EQ(w.Model.gazoMask(), "*.svg;*.avif;*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.webp;*.ico;*.tif;*.tiff;*.tga");
+  EXPECT_EQ(w.Model.gazoMask(), "*.svg;*.avif;*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.webp;*.ico;*.tif;*.tiff;*.tga;*.jxl;*.heic;*.heif");
 }
 
 TEST_F(ViewerTest, FolderListsItsTreeInNameOrderAndShowsTheFirst) {

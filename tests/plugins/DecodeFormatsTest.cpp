@@ -140,6 +140,49 @@ const TFormatCase kCases[] = {
        RunTool("avifdec " + f / "a.avif " + f / "ref.png");
        return Expect(f / "a.avif", TPixels::FromFile(f / "ref.png"), 32);
      }},
+    {"JxlLossy", "ifjxl", {"convert", "cjxl", "djxl"}, [](const TScratchFolder& f) {
+       RunTool("cjxl " + Photo(f) + " " + f / "a.jxl -d 1");
+       RunTool("djxl " + f / "a.jxl " + f / "ref.png");
+       return Expect(f / "a.jxl", TPixels::FromFile(f / "ref.png"), 24);
+     }},
+    {"JxlLosslessAlpha", "ifjxl", {"convert", "cjxl"}, [](const TScratchFolder& f) {
+       // Without ImageMagick's gamma chunk, which cjxl would keep as the picture's colour space.
+       RunTool("convert " + WithAlpha(f) + " -define png:exclude-chunk=gAMA,cHRM,sRGB PNG32:" + f / "plain.png");
+       RunTool("cjxl " + f / "plain.png " + f / "a.jxl -d 0");
+       return Expect(f / "a.jxl", TPixels::FromFile(f / "plain.png"), 32);
+     }},
+    {"JxlAnimationFirstFrame", "ifjxl", {"convert", "cjxl"}, [](const TScratchFolder& f) {
+       const std::string few = FewColours(f);
+       RunTool("convert -delay 10 " + few + " \\( " + few + " -flip \\) " + f / "a.gif");
+       RunTool("cjxl " + f / "a.gif " + f / "a.jxl -d 0");
+       return Expect(f / "a.jxl", TPixels::FromNetpbm(few), 0);
+     }},
+    {"JxlRecompressedJpegTurnedUpright", "ifjxl", {"convert", "cjpeg", "cjxl", "djxl"}, [](const TScratchFolder& f) {
+       // cjxl keeps the JPEG's coefficients and takes its EXIF orientation into the file (a container).
+       RunTool("cjpeg -quality 90 -outfile " + f / "plain.jpg " + Photo(f));
+       spitest::WriteFile(f / "turned.jpg", WithExifOrientation(ReadBytes(f / "plain.jpg"), 6, false));
+       RunTool("cjxl " + f / "turned.jpg " + f / "a.jxl");
+       RunTool("djxl " + f / "a.jxl " + f / "ref.png");
+       return Expect(f / "a.jxl", TPixels::FromFile(f / "ref.png"), 24);
+     }},
+    {"Heic", "ifheif", {"convert", "heif-enc", "heif-convert"}, [](const TScratchFolder& f) {
+       RunTool("convert " + Photo(f) + " " + f / "photo.png");
+       RunTool("heif-enc -q 80 " + f / "photo.png -o " + f / "a.heic");
+       RunTool("heif-convert " + f / "a.heic " + f / "ref.png");
+       return Expect(f / "a.heic", TPixels::FromFile(f / "ref.png"), 24);
+     }},
+    {"Heic10Bit", "ifheif", {"convert", "heif-enc", "heif-convert"}, [](const TScratchFolder& f) {
+       // heif-enc makes 10 bits of a 16-bit PNG; heif-convert writes them as 16, Qt reads 8 of them.
+       RunTool("convert " + Photo(f) + " -depth 16 PNG48:" + f / "photo.png");
+       RunTool("heif-enc -q 80 " + f / "photo.png -o " + f / "a.heic");
+       RunTool("heif-convert " + f / "a.heic " + f / "ref.png");
+       return Expect(f / "a.heic", TPixels::FromFile(f / "ref.png"), 24, 1);
+     }},
+    {"HeifWithAlpha", "ifheif", {"convert", "heif-enc", "heif-convert"}, [](const TScratchFolder& f) {
+       RunTool("heif-enc -q 90 " + WithAlpha(f) + " -o " + f / "a.heif");
+       RunTool("heif-convert " + f / "a.heif " + f / "ref.png");
+       return Expect(f / "a.heif", TPixels::FromFile(f / "ref.png"), 32);
+     }},
     {"TiffLzw", "iftiff", {"convert"}, [](const TScratchFolder& f) {
        const std::string photo = Photo(f);
        RunTool("convert " + photo + " -compress lzw " + f / "a.tif");

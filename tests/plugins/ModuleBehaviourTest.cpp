@@ -1,6 +1,6 @@
 // What every module shows the host besides pixels: its self-description, recognising its format by
-// content, the file source with an offset, progress and the stop answer; and the JPEG module's
-// EXIF orientation and reduced preview.
+// content, the file source with an offset, progress and the stop answer; the JPEG module's EXIF
+// orientation and reduced preview; the HEIF module's turns and thumbnail.
 
 #include "PluginTestSupport.h"
 
@@ -16,8 +16,10 @@ const std::pair<const char*, const char*> kFixtures[] = {
     {"picture.jpg", "ifjpeg"}, {"picture.png", "ifpng"},   {"picture.gif", "ifgif"},
     {"picture.webp", "ifwebp"}, {"picture.avif", "ifavif"}, {"picture.tif", "iftiff"},
     {"picture.svg", "ifsvg"},  {"picture.ico", "ifqtimg"}, {"picture.tga", "iftga"},
+    {"picture.jxl", "ifjxl"},  {"picture.heic", "ifheif"},
 };
-const char* const kModules[] = {"ifjpeg", "ifpng", "ifgif", "ifwebp", "ifavif", "iftiff", "ifsvg", "iftga", "ifqtimg"};
+const char* const kModules[] = {"ifjpeg", "ifpng", "ifgif",  "ifwebp", "ifavif", "iftiff",
+                                "ifsvg",  "iftga", "ifqtimg", "ifjxl",  "ifheif"};
 
 class ModuleBehaviour : public spitest::THandleLeakCheck {
 protected:
@@ -28,7 +30,7 @@ TEST_F(ModuleBehaviour, EachModuleDescribesItselfAndItsFormats) {
   const std::pair<const char*, std::vector<std::string>> expected[] = {
       {"ifjpeg", {"*.jpg;*.jpeg;*.jpe;*.jfif"}}, {"ifpng", {"*.png"}},  {"ifgif", {"*.gif"}},
       {"ifwebp", {"*.webp"}}, {"ifavif", {"*.avif"}}, {"iftiff", {"*.tif;*.tiff"}}, {"ifsvg", {"*.svg"}},
-      {"iftga", {"*.tga"}},
+      {"iftga", {"*.tga"}}, {"ifjxl", {"*.jxl"}}, {"ifheif", {"*.heic;*.heif"}},
   };
   for (const auto& [name, filters] : expected) {
     SCOPED_TRACE(name);
@@ -45,7 +47,7 @@ TEST_F(ModuleBehaviour, EachModuleDescribesItselfAndItsFormats) {
   const std::vector<std::string>& filters = qt->ExtNames();
   for (const char* wanted : {"*.ico", "*.ppm", "*.xpm"})
     EXPECT_NE(std::find(filters.begin(), filters.end(), wanted), filters.end()) << wanted;
-  for (const char* unwanted : {"*.png", "*.jpg", "*.jpeg", "*.gif", "*.bmp", "*.tif", "*.webp", "*.svg", "*.tga"})
+  for (const char* unwanted : {"*.png", "*.jpg", "*.jpeg", "*.gif", "*.bmp", "*.tif", "*.webp", "*.svg", "*.tga", "*.jxl", "*.heic"})
     EXPECT_EQ(std::find(filters.begin(), filters.end(), unwanted), filters.end()) << unwanted;
   // Too small a buffer gets the text cut, never overrun.
   char small[8];
@@ -152,48 +154,6 @@ TEST_F(ModuleBehaviour, EveryModuleReportsProgressAndStopsWhenTold) {
   }
 }
 
-// The stored picture's pixel (x, y) as the upright picture shows it, for EXIF orientation o.
-std::pair<int, int> Upright(int o, int x, int y, int w, int h) {
-  switch (o) {
-    case 2: return {w - 1 - x, y};
-    case 3: return {w - 1 - x, h - 1 - y};
-    case 4: return {x, h - 1 - y};
-    case 5: return {y, x};
-    case 6: return {h - 1 - y, x};
-    case 7: return {h - 1 - y, w - 1 - x};
-    case 8: return {y, w - 1 - x};
-    default: return {x, y};
-  }
-}
-
-// The JPEG with an APP1 segment holding only the orientation, in either byte order.
-std::vector<uint8_t> WithOrientation(const std::vector<uint8_t>& jpeg, uint16_t orientation, bool bigEndian) {
-  std::vector<uint8_t> tiff;
-  const auto put16 = [&](uint16_t v) {
-    if (bigEndian) tiff.insert(tiff.end(), {uint8_t(v >> 8), uint8_t(v)});
-    else tiff.insert(tiff.end(), {uint8_t(v), uint8_t(v >> 8)});
-  };
-  const auto put32 = [&](uint32_t v) {
-    if (bigEndian) { put16(uint16_t(v >> 16)); put16(uint16_t(v)); }
-    else { put16(uint16_t(v)); put16(uint16_t(v >> 16)); }
-  };
-  tiff.insert(tiff.end(), bigEndian ? std::initializer_list<uint8_t>{'M', 'M'} : std::initializer_list<uint8_t>{'I', 'I'});
-  put16(42);
-  put32(8);
-  put16(2);  // entries: another tag first, then the orientation
-  put16(0x010F); put16(2); put32(4); put32(0x00414243);
-  put16(0x0112); put16(3); put32(1); put16(orientation); put16(0);
-  put32(0);
-  std::vector<uint8_t> segment = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
-  segment.insert(segment.end(), tiff.begin(), tiff.end());
-  segment[2] = static_cast<uint8_t>((segment.size() - 2) >> 8);
-  segment[3] = static_cast<uint8_t>(segment.size() - 2);
-  std::vector<uint8_t> out(jpeg.begin(), jpeg.begin() + 2);
-  out.insert(out.end(), segment.begin(), segment.end());
-  out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
-  return out;
-}
-
 TEST_F(ModuleBehaviour, JpegPicturesAreTurnedUprightByTheirExifOrientation) {
   const std::unique_ptr<TInSPI> module = OpenModule("ifjpeg");
   ASSERT_TRUE(module);
@@ -204,7 +164,7 @@ TEST_F(ModuleBehaviour, JpegPicturesAreTurnedUprightByTheirExifOrientation) {
   for (uint16_t orientation = 1; orientation <= 8; ++orientation)
     for (bool bigEndian : {false, true}) {
       SCOPED_TRACE("orientation " + std::to_string(orientation) + (bigEndian ? " MM" : " II"));
-      const std::vector<uint8_t> tagged = WithOrientation(jpeg, orientation, bigEndian);
+      const std::vector<uint8_t> tagged = WithExifOrientation(jpeg, orientation, bigEndian);
       const bool swapped = orientation >= 5;
       TPixels expected;
       expected.Width = swapped ? stored.Height : stored.Width;
@@ -224,7 +184,7 @@ TEST_F(ModuleBehaviour, JpegPicturesAreTurnedUprightByTheirExifOrientation) {
       EXPECT_EQ(info.Height, expected.Height);
     }
   // An orientation out of range, or a damaged EXIF block, leaves the picture as stored.
-  for (const std::vector<uint8_t>& odd : {WithOrientation(jpeg, 9, false), WithOrientation(jpeg, 0, true)})
+  for (const std::vector<uint8_t>& odd : {WithExifOrientation(jpeg, 9, false), WithExifOrientation(jpeg, 0, true)})
     EXPECT_TRUE(SamePixels(DecodeFromMemory(*module, odd).Pixels, stored));
 }
 
@@ -251,6 +211,42 @@ TEST_F(ModuleBehaviour, JpegPreviewIsTheLibrarysReducedDecodeAndOtherModulesHave
   const std::unique_ptr<TInSPI> png = OpenModule("ifpng");
   HLOCAL info = 0, bits = 0;
   EXPECT_THROW(png->GetPreview("a.png", 0, SPI_SOURCE_FILE, info, bits, nullptr, 0), ESPIInvalidAPI);
+}
+
+TEST_F(ModuleBehaviour, HeifPicturesAreTurnedAsTheirFileSaysAndOfferTheirThumbnailAsPreview) {
+  REQUIRE_TOOLS("convert", "heif-enc", "heif-convert");
+  RunTool("convert -size 67x45 -seed 7 plasma:fractal -depth 8 " + Files / "photo.ppm");
+  const TPixels photo = TPixels::FromNetpbm(Files / "photo.ppm");
+  const std::unique_ptr<TInSPI> module = OpenModule("ifheif");
+  ASSERT_TRUE(module);
+  // EXIF's numbers: turned a quarter clockwise, mirrored, both, turned half.
+  for (int orientation : {6, 2, 5, 3}) {
+    SCOPED_TRACE("orientation " + std::to_string(orientation));
+    const std::string path = Files / "turned.heic";
+    WriteHeic(photo, path, {.Orientation = orientation});
+    RunTool("heif-convert " + path + " " + Files / "ref.png");
+    const TPixels expected = TPixels::FromFile(Files / "ref.png");
+    const bool swapped = orientation >= 5;
+    ASSERT_EQ(expected.Width, swapped ? photo.Height : photo.Width) << "heif-convert applies the turn";
+    EXPECT_TRUE(SamePixels(DecodeFromMemory(*module, ReadBytes(path)).Pixels, expected));
+    TPictureInfo info{};
+    ASSERT_EQ(module->GetPictureInfo(path.c_str(), 0, SPI_SOURCE_FILE, info), SPI_SUCCESS);
+    EXPECT_EQ(info.Width, expected.Width);
+    EXPECT_EQ(info.Height, expected.Height);
+  }
+
+  // heif-enc's thumbnail, 32 pixels on the longer side, is the preview; a file without one previews whole.
+  RunTool("convert " + Files / "photo.ppm " + Files / "photo.png");
+  RunTool("heif-enc -t 32 -q 80 " + Files / "photo.png -o " + Files / "thumbed.heic");
+  const TDecoded preview = DecodeFromMemory(*module, ReadBytes(Files / "thumbed.heic"), true);
+  ASSERT_EQ(preview.Result, SPI_SUCCESS);
+  EXPECT_EQ(preview.Pixels.Width, 32);
+  EXPECT_LE(preview.Pixels.Height, 22);
+  EXPECT_EQ(DecodeFromMemory(*module, ReadBytes(Files / "thumbed.heic")).Pixels.Width, 67);
+  EXPECT_EQ(DecodeFromMemory(*module, Fixture("picture.heic"), true).Pixels.Width, 16);
+  TShippedModules modules;
+  modules.Registry().SetGraphicPreview(true);
+  EXPECT_EQ(LoadThroughPictureLoader(Files / "thumbed.heic").Pixels.Width, 32);
 }
 
 }  // namespace

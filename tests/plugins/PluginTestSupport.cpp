@@ -1,5 +1,7 @@
 #include "PluginTestSupport.h"
 
+#include <libheif/heif.h>
+
 #include "platform/graphics/Bitmap.h"
 
 #include <cstring>
@@ -104,6 +106,15 @@ TPixels TPixels::FromNetpbm(const std::string& path) {
   return ::testing::AssertionFailure() << differing << " pixels differ;" << first.str();
 }
 
+double MeanDifference(const TPixels& actual, const TPixels& expected) {
+  if (actual.Width != expected.Width || actual.Height != expected.Height || expected.Argb.empty()) return 255;
+  double sum = 0;
+  for (size_t i = 0; i < actual.Argb.size(); ++i)
+    for (int shift : {16, 8, 0})
+      sum += std::abs(static_cast<int>((actual.Argb[i] >> shift) & 0xFF) - static_cast<int>((expected.Argb[i] >> shift) & 0xFF));
+  return sum / (3.0 * static_cast<double>(actual.Argb.size()));
+}
+
 TLoaded LoadThroughPictureLoader(const std::string& path) {
   TPicture loader;
   loader.LoadFromFile(path);
@@ -160,6 +171,86 @@ TDecoded DecodeFromMemory(const TInSPI& module, const std::vector<uint8_t>& byte
                            : module.GetPicture(block, length, SPI_SOURCE_MEMORY, info, bits, nullptr, 0);
   if (decoded.Result == SPI_SUCCESS) decoded.Pixels = TakePicture(info, bits, &decoded.BitCount);
   return decoded;
+}
+
+// The stored picture's pixel (x, y) as the upright picture shows it, for EXIF orientation o.
+std::pair<int, int> Upright(int o, int x, int y, int w, int h) {
+  switch (o) {
+    case 2: return {w - 1 - x, y};
+    case 3: return {w - 1 - x, h - 1 - y};
+    case 4: return {x, h - 1 - y};
+    case 5: return {y, x};
+    case 6: return {h - 1 - y, x};
+    case 7: return {h - 1 - y, w - 1 - x};
+    case 8: return {y, w - 1 - x};
+    default: return {x, y};
+  }
+}
+
+// The JPEG with an APP1 segment holding only the orientation, in either byte order.
+std::vector<uint8_t> WithExifOrientation(const std::vector<uint8_t>& jpeg, uint16_t orientation, bool bigEndian) {
+  std::vector<uint8_t> tiff;
+  const auto put16 = [&](uint16_t v) {
+    if (bigEndian) tiff.insert(tiff.end(), {uint8_t(v >> 8), uint8_t(v)});
+    else tiff.insert(tiff.end(), {uint8_t(v), uint8_t(v >> 8)});
+  };
+  const auto put32 = [&](uint32_t v) {
+    if (bigEndian) { put16(uint16_t(v >> 16)); put16(uint16_t(v)); }
+    else { put16(uint16_t(v)); put16(uint16_t(v >> 16)); }
+  };
+  tiff.insert(tiff.end(), bigEndian ? std::initializer_list<uint8_t>{'M', 'M'} : std::initializer_list<uint8_t>{'I', 'I'});
+  put16(42);
+  put32(8);
+  put16(2);  // entries: another tag first, then the orientation
+  put16(0x010F); put16(2); put32(4); put32(0x00414243);
+  put16(0x0112); put16(3); put32(1); put16(orientation); put16(0);
+  put32(0);
+  std::vector<uint8_t> segment = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+  segment.insert(segment.end(), tiff.begin(), tiff.end());
+  segment[2] = static_cast<uint8_t>((segment.size() - 2) >> 8);
+  segment[3] = static_cast<uint8_t>(segment.size() - 2);
+  std::vector<uint8_t> out(jpeg.begin(), jpeg.begin() + 2);
+  out.insert(out.end(), segment.begin(), segment.end());
+  out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+  return out;
+}
+
+void WriteHeic(const TPixels& picture, const std::string& path, const THeicExtras& extras) {
+  heif_context* context = heif_context_alloc();
+  heif_encoder* encoder = nullptr;
+  ASSERT_EQ(heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code, heif_error_Ok);
+  heif_encoder_set_lossy_quality(encoder, 90);
+  heif_image* image = nullptr;
+  ASSERT_EQ(heif_image_create(picture.Width, picture.Height, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image).code,
+            heif_error_Ok);
+  heif_image_add_plane(image, heif_channel_interleaved, picture.Width, picture.Height, 8);
+  int stride = 0;
+  uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+  for (int y = 0; y < picture.Height; ++y)
+    for (int x = 0; x < picture.Width; ++x) {
+      const uint32_t argb = picture.At(x, y);
+      uint8_t* p = plane + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 3;
+      p[0] = static_cast<uint8_t>(argb >> 16);
+      p[1] = static_cast<uint8_t>(argb >> 8);
+      p[2] = static_cast<uint8_t>(argb);
+    }
+  heif_encoding_options* options = heif_encoding_options_alloc();
+  options->image_orientation = static_cast<heif_orientation>(extras.Orientation);
+  heif_color_profile_nclx* nclx = heif_nclx_color_profile_alloc();
+  if (extras.Primaries != 0) {
+    heif_nclx_color_profile_set_color_primaries(nclx, static_cast<uint16_t>(extras.Primaries));
+    heif_nclx_color_profile_set_transfer_characteristics(nclx, static_cast<uint16_t>(extras.Transfer));
+    heif_nclx_color_profile_set_matrix_coefficients(nclx, 6);
+    heif_image_set_nclx_color_profile(image, nclx);
+    options->macOS_compatibility_workaround_no_nclx_profile = 0;
+  }
+  EXPECT_EQ(heif_context_encode_image(context, image, encoder, options, nullptr).code, heif_error_Ok);
+  EXPECT_EQ(heif_context_write_to_file(context, path.c_str()).code, heif_error_Ok);
+  heif_nclx_color_profile_free(nclx);
+  heif_encoding_options_free(options);
+  heif_image_release(image);
+  heif_encoder_release(encoder);
+  heif_context_free(context);
 }
 
 }  // namespace plugintest

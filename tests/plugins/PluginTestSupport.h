@@ -63,6 +63,9 @@ struct TPixels {
 // Every pixel within Tolerance in each channel; transparent pixels compare by alpha alone.
 ::testing::AssertionResult SamePixels(const TPixels& actual, const TPixels& expected, int tolerance = 0);
 
+// The mean absolute difference of the colour channels over all pixels; 255 when the sizes differ.
+double MeanDifference(const TPixels& actual, const TPixels& expected);
+
 // A registry over the shipped modules in <build>/bin.
 class TShippedModules {
 public:
@@ -93,5 +96,19 @@ struct TDecoded {
   int BitCount = 0;
 };
 TDecoded DecodeFromMemory(const TInSPI& module, const std::vector<uint8_t>& bytes, bool preview = false);
+
+// The stored picture's pixel (x, y) as the upright picture shows it, for EXIF orientation o.
+std::pair<int, int> Upright(int o, int x, int y, int w, int h);
+// The JPEG with an APP1 segment holding only the EXIF orientation, in either byte order.
+std::vector<uint8_t> WithExifOrientation(const std::vector<uint8_t>& jpeg, uint16_t orientation, bool bigEndian);
+
+// Writes the picture as a HEIC file through libheif itself, for what heif-enc cannot say: a turn (EXIF's
+// numbers, as irot and imir boxes, the way phones write them) or CICP code points (an nclx box).
+struct THeicExtras {
+  int Orientation = 1;
+  int Primaries = 0;  // 0: no nclx box
+  int Transfer = 0;
+};
+void WriteHeic(const TPixels& picture, const std::string& path, const THeicExtras& extras);
 
 }  // namespace plugintest

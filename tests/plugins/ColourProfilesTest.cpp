@@ -1,0 +1,260 @@
+// Pictures that describe their colours come out in sRGB. Each file is made by the format's standard
+// tools from a photo-like picture with a wide-gamut description attached; the module's decode must
+// agree, within one level on average, with LittleCMS's own tificc converting the library's plain
+// decode of the same file (the pixels as stored) from that description to sRGB. Pictures without a
+// description are the DecodeFormats cases, which come out exactly as the libraries decode them; a
+// damaged profile leaves the picture as stored.
+
+#include "PluginTestSupport.h"
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+
+#include <lcms2.h>
+
+using namespace plugintest;
+
+namespace {
+
+const std::string kProfiles = "/usr/share/color/icc/colord/";
+// Adobe RGB (1998), as cameras embed it.
+const std::string kAdobeRgb = kProfiles + "AdobeRGB1998.icc";
+// SMPTE-C primaries with a 2.2 gamma: what CICP primaries 6 with transfer 4 describe.
+const std::string kSmpteC = kProfiles + "SMPTE-C-RGB.icc";
+// An Adobe RGB profile whose three curves are tables of 30000 steps each: about 180 kB, so that a
+// JPEG carries it split over several APP2 markers, as ImageMagick writes a profile of more than 64 kB.
+std::string LargeProfile(const TScratchFolder& folder) {
+  const std::string path = folder / "large.icc";
+  std::vector<cmsUInt16Number> table(30000);
+  for (size_t i = 0; i < table.size(); ++i)
+    table[i] = static_cast<cmsUInt16Number>(std::lround(65535 * std::pow(i / (table.size() - 1.0), 2.2)));
+  // Three curves, not one thrice: LittleCMS would store a shared one once.
+  cmsToneCurve* curves[3];
+  for (cmsToneCurve*& curve : curves)
+    curve = cmsBuildTabulatedToneCurve16(nullptr, static_cast<cmsUInt32Number>(table.size()), table.data());
+  const cmsCIExyY d65{0.3127, 0.3290, 1.0};
+  const cmsCIExyYTRIPLE adobe{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
+  cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &adobe, curves);
+  EXPECT_TRUE(cmsSaveProfileToFile(profile, path.c_str()));
+  cmsCloseProfile(profile);
+  for (cmsToneCurve* curve : curves) cmsFreeToneCurve(curve);
+  EXPECT_GT(std::filesystem::file_size(path), 2u * 65519u);
+  return path;
+}
+
+struct TTagged {
+  std::string File;     // the file with its colour description
+  std::string Plain;    // the library's decode of it, colours as stored
+  std::string Profile;  // the ICC profile the description amounts to
+};
+
+struct TColourCase {
+  const char* Name;
+  const char* Module;
+  std::vector<const char*> Tools;
+  std::function<TTagged(const TScratchFolder&, const std::string& photo)> Make;
+};
+
+void PrintTo(const TColourCase& c, std::ostream* out) { *out << c.Name; }
+
+const TColourCase kCases[] = {
+    {"JpegAdobeRgb", "ifjpeg", {"djpeg"}, [](const TScratchFolder& f, const std::string& photo) {
+       RunTool("convert " + photo + " -profile " + kAdobeRgb + " -quality 92 " + f / "a.jpg");
+       RunTool("djpeg -ppm -outfile " + f / "plain.ppm " + f / "a.jpg");
+       return TTagged{f / "a.jpg", f / "plain.ppm", kAdobeRgb};
+     }},
+    {"JpegProfileOverSeveralMarkers", "ifjpeg", {"djpeg"}, [](const TScratchFolder& f, const std::string& photo) {
+       const std::string profile = LargeProfile(f);
+       RunTool("convert " + photo + " -profile " + profile + " -quality 92 " + f / "a.jpg");
+       RunTool("djpeg -ppm -outfile " + f / "plain.ppm " + f / "a.jpg");
+       return TTagged{f / "a.jpg", f / "plain.ppm", profile};
+     }},
+    {"PngAdobeRgbProfile", "ifpng", {"pngtopam"}, [](const TScratchFolder& f, const std::string& photo) {
+       RunTool("convert " + photo + " -profile " + kAdobeRgb + " PNG24:" + f / "a.png");
+       RunTool("pngtopam " + f / "a.png > " + f / "plain.pam");
+       return TTagged{f / "a.png", f / "plain.pam", kAdobeRgb};
+     }},
+    {"WebpAdobeRgb", "ifwebp", {"cwebp", "dwebp"}, [](const TScratchFolder& f, const std::string& photo) {
+       RunTool("convert " + photo + " -profile " + kAdobeRgb + " PNG24:" + f / "tagged.png");
+       RunTool("cwebp -q 90 -metadata icc " + f / "tagged.png -o " + f / "a.webp");
+       RunTool("dwebp " + f / "a.webp -pam -o " + f / "plain.pam");
+       return TTagged{f / "a.webp", f / "plain.pam", kAdobeRgb};
+     }},
+    {"TiffAdobeRgb", "iftiff", {}, [](const TScratchFolder& f, const std::string& photo) {
+       RunTool("convert " + photo + " -profile " + kAdobeRgb + " -compress lzw " + f / "a.tif");
+       return TTagged{f / "a.tif", photo, kAdobeRgb};
+     }},
+    {"AvifAdobeRgb", "ifavif", {"avifenc", "avifdec"}, [](const TScratchFolder& f, const std::string& photo) {
+       RunTool("convert " + photo + " -profile " + kAdobeRgb + " PNG24:" + f / "tagged.png");
+       RunTool("avifenc -s 10 " + f / "tagged.png " + f / "a.avif");
+       RunTool("avifdec " + f / "a.avif " + f / "plain.png");
+       return TTagged{f / "a.avif", f / "plain.png", kAdobeRgb};
+     }},
+    {"AvifCicpSmpteC", "ifavif", {"avifenc", "avifdec"}, [](const TScratchFolder& f, const std::string& photo) {
+       RunTool("convert " + photo + " PNG24:" + f / "photo.png");
+       RunTool("avifenc -s 10 --cicp 6/4/6 " + f / "photo.png " + f / "a.avif");
+       RunTool("avifdec " + f / "a.avif " + f / "plain.png");
+       return TTagged{f / "a.avif", f / "plain.png", kSmpteC};
+     }},
+    {"HeicAdobeRgb", "ifheif", {"heif-enc", "heif-convert"}, [](const TScratchFolder& f, const std::string& photo) {
+       RunTool("convert " + photo + " -profile " + kAdobeRgb + " PNG24:" + f / "tagged.png");
+       RunTool("heif-enc -q 90 " + f / "tagged.png -o " + f / "a.heic");
+       RunTool("heif-convert " + f / "a.heic " + f / "plain.png");
+       return TTagged{f / "a.heic", f / "plain.png", kAdobeRgb};
+     }},
+    {"HeicNclxSmpteC", "ifheif", {"heif-convert"}, [](const TScratchFolder& f, const std::string& photo) {
+       // heif-enc leaves its nclx options out of the file.
+       WriteHeic(TPixels::FromNetpbm(photo), f / "a.heic", {.Primaries = 6, .Transfer = 4});
+       RunTool("heif-convert " + f / "a.heic " + f / "plain.png");
+       return TTagged{f / "a.heic", f / "plain.png", kSmpteC};
+     }},
+    {"JxlLosslessAdobeRgb", "ifjxl", {"cjxl", "djxl"}, [](const TScratchFolder& f, const std::string& photo) {
+       RunTool("convert " + photo + " -profile " + kAdobeRgb + " PNG24:" + f / "tagged.png");
+       RunTool("cjxl " + f / "tagged.png " + f / "a.jxl -d 0");
+       RunTool("djxl " + f / "a.jxl " + f / "plain.png");
+       return TTagged{f / "a.jxl", f / "plain.png", kAdobeRgb};
+     }},
+};
+
+TPixels Read(const std::string& path) {
+  const std::string extension = path.substr(path.rfind('.'));
+  return extension == ".png" ? TPixels::FromFile(path) : TPixels::FromNetpbm(path);
+}
+
+class ColourProfiles : public spitest::THandleLeakCheck, public ::testing::WithParamInterface<TColourCase> {
+protected:
+  TScratchFolder Files;
+  TShippedModules Modules;
+};
+
+TEST_P(ColourProfiles, ComeOutInSrgbAsLittleCmsConvertsThem) {
+  REQUIRE_TOOLS("convert", "tificc");
+  for (const char* tool : GetParam().Tools) REQUIRE_TOOLS(tool);
+  if (!std::filesystem::exists(kAdobeRgb)) GTEST_SKIP() << "colord's profiles are not installed";
+  const std::string photo = Files / "photo.ppm";
+  RunTool("convert -size 67x45 -seed 7 plasma:fractal -blur 0x1 -depth 8 " + photo);
+  const TTagged tagged = GetParam().Make(Files, photo);
+  if (HasFatalFailure()) return;
+
+  // The reference: the stored pixels with the profile attached, converted by tificc (perceptual).
+  RunTool("convert " + tagged.Plain + " -profile " + tagged.Profile + " -compress none " + Files / "stored.tif");
+  RunTool("tificc -t0 " + Files / "stored.tif " + Files / "srgb.tif");
+  RunTool("convert " + Files / "srgb.tif -depth 8 " + Files / "srgb.ppm");
+  const TPixels expected = TPixels::FromNetpbm(Files / "srgb.ppm");
+  const TPixels stored = Read(tagged.Plain);
+  ASSERT_GT(MeanDifference(stored, expected), 2.0) << "the description changes the colours";
+
+  const TLoaded loaded = LoadThroughPictureLoader(tagged.File);
+  EXPECT_LE(MeanDifference(loaded.Pixels, expected), 1.0) << "through the picture loader";
+  const std::unique_ptr<TInSPI> module = OpenModule(GetParam().Module);
+  ASSERT_TRUE(module);
+  const TDecoded fromMemory = DecodeFromMemory(*module, ReadBytes(tagged.File));
+  ASSERT_EQ(fromMemory.Result, SPI_SUCCESS);
+  EXPECT_LE(MeanDifference(fromMemory.Pixels, expected), 1.0) << "from memory";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, ColourProfiles, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<TColourCase>& info) { return std::string(info.param.Name); });
+
+// A picture of more than a megapixel is converted on a second thread that follows the decoder and
+// meets it at the end: every row must come out converted, none twice.
+TEST(ColourProfilesOnTwoThreads, ALargeJpegComesOutInSrgbInEveryRow) {
+  REQUIRE_TOOLS("convert", "djpeg", "tificc");
+  if (!std::filesystem::exists(kAdobeRgb)) GTEST_SKIP() << "colord's profiles are not installed";
+  TScratchFolder files;
+  TShippedModules modules;
+  RunTool("convert -size 1280x960 -seed 5 plasma:fractal -blur 0x2 -profile " + kAdobeRgb + " -quality 90 " + files / "a.jpg");
+  RunTool("djpeg -ppm -outfile " + files / "stored.ppm " + files / "a.jpg");
+  RunTool("convert " + files / "stored.ppm -profile " + kAdobeRgb + " -compress none " + files / "stored.tif");
+  RunTool("tificc -t0 " + files / "stored.tif " + files / "srgb.tif");
+  RunTool("convert " + files / "srgb.tif -depth 8 " + files / "srgb.ppm");
+  const TPixels stored = TPixels::FromNetpbm(files / "stored.ppm");
+  const TPixels expected = TPixels::FromNetpbm(files / "srgb.ppm");
+  const TPixels decoded = LoadThroughPictureLoader(files / "a.jpg").Pixels;
+  ASSERT_EQ(decoded.Width, expected.Width);
+  ASSERT_EQ(decoded.Height, expected.Height);
+  const auto row = [](const TPixels& pixels, int y) {
+    TPixels one;
+    one.Width = pixels.Width;
+    one.Height = 1;
+    one.Argb.assign(pixels.Argb.begin() + static_cast<ptrdiff_t>(y) * pixels.Width,
+                    pixels.Argb.begin() + static_cast<ptrdiff_t>(y + 1) * pixels.Width);
+    return one;
+  };
+  for (int y = 0; y < decoded.Height; ++y) {
+    const double offBy = MeanDifference(row(decoded, y), row(expected, y));
+    const double unconverted = MeanDifference(row(stored, y), row(expected, y));
+    ASSERT_LE(offBy, 1.0) << "row " << y << " (unconverted it would be off by " << unconverted << ")";
+  }
+}
+
+// The profile's tags overwritten where it sits in the file, its header left: LittleCMS cannot use it.
+std::vector<uint8_t> WithDamagedProfile(std::vector<uint8_t> bytes) {
+  const std::string signature = "acsp";
+  const auto found = std::search(bytes.begin(), bytes.end(), signature.begin(), signature.end());
+  EXPECT_NE(found, bytes.end()) << "the file has a profile";
+  if (found == bytes.end()) return bytes;
+  const size_t start = static_cast<size_t>(found - bytes.begin()) - 36;
+  const size_t size = size_t{bytes[start]} << 24 | size_t{bytes[start + 1]} << 16 | size_t{bytes[start + 2]} << 8 | bytes[start + 3];
+  for (size_t i = start + 128; i < start + size && i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i % 2 ? 0xA5 : 0x5A);
+  return bytes;
+}
+
+TEST(ColourProfilesAsStored, ADamagedProfileOrOneOfSrgbLeavesThePictureAsStored) {
+  REQUIRE_TOOLS("convert", "djpeg", "cwebp", "dwebp");
+  if (!std::filesystem::exists(kAdobeRgb)) GTEST_SKIP() << "colord's profiles are not installed";
+  TScratchFolder files;
+  const std::string photo = files / "photo.ppm";
+  RunTool("convert -size 67x45 -seed 7 plasma:fractal -depth 8 " + photo);
+  RunTool("convert " + photo + " -profile " + kAdobeRgb + " PNG24:" + files / "tagged.png");
+  RunTool("convert " + photo + " -profile " + kAdobeRgb + " " + files / "a.jpg");
+  RunTool("djpeg -ppm -outfile " + files / "jpeg.ppm " + files / "a.jpg");
+  RunTool("convert " + photo + " -profile " + kAdobeRgb + " -compress none " + files / "a.tif");
+  RunTool("cwebp -lossless -metadata icc " + files / "tagged.png -o " + files / "a.webp");
+  const struct {
+    const char* Module;
+    std::string File;
+    std::string Stored;
+  } cases[] = {{"ifjpeg", files / "a.jpg", files / "jpeg.ppm"}, {"iftiff", files / "a.tif", photo}, {"ifwebp", files / "a.webp", photo}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Module);
+    const std::unique_ptr<TInSPI> module = OpenModule(c.Module);
+    ASSERT_TRUE(module);
+    const TDecoded decoded = DecodeFromMemory(*module, WithDamagedProfile(ReadBytes(c.File)));
+    ASSERT_EQ(decoded.Result, SPI_SUCCESS);
+    EXPECT_TRUE(SamePixels(decoded.Pixels, TPixels::FromNetpbm(c.Stored)));
+  }
+
+  // The sRGB profile cameras and editors embed changes nothing, to the level.
+  RunTool("convert " + photo + " -profile " + kProfiles + "sRGB.icc " + files / "srgb.jpg");
+  RunTool("djpeg -ppm -outfile " + files / "srgb.ppm " + files / "srgb.jpg");
+  const std::unique_ptr<TInSPI> jpeg = OpenModule("ifjpeg");
+  ASSERT_TRUE(jpeg);
+  EXPECT_TRUE(SamePixels(DecodeFromMemory(*jpeg, ReadBytes(files / "srgb.jpg")).Pixels, TPixels::FromNetpbm(files / "srgb.ppm")));
+}
+
+// PNG's gAMA chunk without a profile: a 1.8 gamma over sRGB's primaries, so each channel goes through
+// the sRGB curve from linear alone. A gamma of 1/2.2 is how many writers say sRGB: it stays.
+TEST(PngGamma, AGammaWithoutAProfileIsConvertedAndOneOf2Point2IsTakenAsSrgb) {
+  REQUIRE_TOOLS("convert", "pnmtopng");
+  TScratchFolder files;
+  TShippedModules modules;
+  const std::string photo = files / "photo.ppm";
+  RunTool("convert -size 67x45 -seed 7 plasma:fractal -depth 8 " + photo);
+  RunTool("pnmtopng -gamma 0.5556 " + photo + " > " + files / "gamma18.png");
+  RunTool("pnmtopng -gamma 0.45455 " + photo + " > " + files / "gamma22.png");
+  const TPixels stored = TPixels::FromNetpbm(photo);
+  TPixels expected = stored;
+  const auto srgb = [](int v) {
+    const double linear = std::pow(v / 255.0, 1.8);
+    const double encoded = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+    return static_cast<uint32_t>(std::lround(encoded * 255));
+  };
+  for (uint32_t& p : expected.Argb) p = 0xFF000000u | srgb(p >> 16 & 0xFF) << 16 | srgb(p >> 8 & 0xFF) << 8 | srgb(p & 0xFF);
+  ASSERT_GT(MeanDifference(stored, expected), 2.0);
+  EXPECT_LE(MeanDifference(LoadThroughPictureLoader(files / "gamma18.png").Pixels, expected), 1.0);
+  EXPECT_TRUE(SamePixels(LoadThroughPictureLoader(files / "gamma22.png").Pixels, stored));
+}
+
+}  // namespace
