@@ -65,7 +65,8 @@ TOpening TViewerModel::OpeningOf(const std::string& Path) {
 
 void TViewerModel::OpenFile(const std::string& fz7filmei) {
   List.Clear();
-  if (LowerCase(ExtensionPart(fz7filmei)) == ".zip") {
+  const std::string extension = LowerCase(ExtensionPart(fz7filmei));
+  if (extension == ".zip" || extension == ".cbz") {
     List.SetHyoujiMode(THyoujiMode::ZipFile);
     filMeiFromZip(fz7filmei);
   } else {
@@ -116,6 +117,9 @@ void TViewerModel::filMeiFromZip(const std::string& filmei) {
     if (listed) List.Append(name);
     FEvents.OnCaption(filmei);
   });
+  std::vector<std::string> entries = List.Entries();
+  SortInListingOrder(entries);
+  List.Assign(std::move(entries));
   List.SetGazoBan(0);
   ListRebuilt();
 }

@@ -69,9 +69,9 @@ public:
   // The path the file dialog chose becomes openFilmei.
   void SetOpenFilmei(std::string Path) { FOpenFilmei = std::move(Path); }
 
-  // Lists a file: a ".zip" file's image entries (mode 1), else the image file's folder tree, at most
-  // 1000 entries, with the file as the shown entry (mode 0). Raises what the listing raises; the
-  // entries met before stay.
+  // Lists a file: a ".zip" or ".cbz" file's image entries in name order (mode 1), else the image
+  // file's folder tree, at most 1000 entries, with the file as the shown entry (mode 0). Raises what
+  // the listing raises; the entries met before stay, in the order met.
   void OpenFile(const std::string& fz7filmei);
   // Lists a folder's whole tree (mode 2) from the first page of thumbnails.
   void OpenFolda(const std::string& fz7Folda);

@@ -4,9 +4,16 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // Whether an entry's extension is one of the listed ones, letter case counting (x.JPG is not).
 bool IsListedImage(const std::string& EntryName);
+
+// Puts entry names in the order a folder listing gives the same tree: folder by folder, names by the
+// listing's key, a subfolder's entries at the place of the subfolder. Archivers on Windows store names
+// so; those on Linux store the order the file system happened to return, which shuffles a comic's pages.
+// Entries of the same name keep the archive's order.
+void SortInListingOrder(std::vector<std::string>& EntryNames);
 
 // Calls OnEntry(name, listed) for every entry in the archive's order, after it was extracted and
 // before it is deleted. Raises what the ZIP facility raises; entries met before stay reported.

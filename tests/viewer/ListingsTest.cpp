@@ -65,13 +65,28 @@ TEST_F(ListingsTest, AZipFileListsItsImageEntriesAndLeavesNothingExtracted) {
   Model.Thumbs.ThumTugi(10, 100);
   Model.OpenFile(Path("pictures.zip"));
   EXPECT_EQ(Model.List.hyoujiMode(), THyoujiMode::ZipFile);
-  EXPECT_EQ(Model.List.Entries(), (std::vector<std::string>{"a.jpg", "sub/d.png", "e.tiff"})) << "x.PNG is not listed";
+  EXPECT_EQ(Model.List.Entries(), (std::vector<std::string>{"a.jpg", "e.tiff", "sub/d.png"})) << "x.PNG is not listed";
   EXPECT_EQ(Model.List.gazoBan(), 0);
   EXPECT_EQ(Model.Thumbs.thumHajime(), 0);
   EXPECT_EQ(Events.Captions.back(), Path("pictures.zip"));
   // Every entry was extracted and deleted again; only the folder made for the subfolder stays.
   EXPECT_TRUE(std::filesystem::is_empty(Model.ScratchFolder() + "/sub"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Model.ScratchFolder()), {}), 1);
+}
+
+TEST_F(ListingsTest, ArchiveEntriesComeInTheFolderListingsOrderAndComicBooksAreArchives) {
+  for (const char* name : {"p10.jpg", "p2.jpg", "b/p1.jpg", "P1.jpg", "a.jpg", "b.jpg", "ä.jpg", "Z.jpg"}) File(std::string("z/") + name);
+  // Stored in a shuffled order, as an archiver on Linux stores what the file system returns.
+  ASSERT_TRUE(RunIn("z", "zip -q ../comic.cbz p2.jpg ä.jpg b/p1.jpg Z.jpg p10.jpg b.jpg a.jpg P1.jpg"));
+  Model.OpenFile(Path("comic.cbz"));
+  EXPECT_EQ(Model.List.hyoujiMode(), THyoujiMode::ZipFile);
+  EXPECT_EQ(Model.List.Entries(),
+            (std::vector<std::string>{"a.jpg", "b/p1.jpg", "b.jpg", "P1.jpg", "p10.jpg", "p2.jpg", "Z.jpg", "ä.jpg"}));
+  // The same tree on disk lists alike (a folder before the longer names it begins).
+  Model.OpenFolda(Path("z"));
+  std::vector<std::string> names;
+  for (const std::string& path : Model.List.Entries()) names.push_back(path.substr(Path("z/").size()));
+  EXPECT_EQ(names, (std::vector<std::string>{"a.jpg", "b/p1.jpg", "b.jpg", "P1.jpg", "p10.jpg", "p2.jpg", "Z.jpg", "ä.jpg"}));
 }
 
 TEST_F(ListingsTest, ArchivesWithoutPicturesOrThatCannotBeReadListNothing) {
