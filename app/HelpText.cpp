@@ -53,6 +53,7 @@ std::span<const std::string_view> HelpLines() {
       "[M]{M} サムネイルパネルの表示/非表示",
       "[A]{A} About & Help表示",
       "{PageUp}一番最初の画像、{pageDown}一番最後の画像表示",
+      "{Home}一番最初の画像、{End}一番最後の画像表示(PageUp、PageDownと同じ)",
       "",
       "【表示パネル】",
       "タイトルバー : 表示中の画像のあるフォルダ名(ZIPファイルのときはZIPファイル名)を表示。",

@@ -11,6 +11,8 @@ void TForm_Tovasel::myKeyDown(int Key) {
     case Qt::Key_Right: ShowNext(); break;
     case Qt::Key_PageUp: ShowFirst(); break;
     case Qt::Key_PageDown: ShowLast(); break;
+    case Qt::Key_Home: ShowFirst(); break;
+    case Qt::Key_End: ShowLast(); break;
     case Qt::Key_K: acKabe->trigger(); break;
     case Qt::Key_C: bmpToClip(); break;
     case Qt::Key_S: slideOnOff(); break;

@@ -122,6 +122,10 @@ TEST_F(ViewerTest, StepsWrapInFolderMode) {
   EXPECT_EQ(Banme(), "1/5枚目");
   Key(&w, Qt::Key_PageDown, Qt::ControlModifier);
   EXPECT_EQ(Banme(), "5/5枚目");
+  Key(&w, Qt::Key_Home);
+  EXPECT_EQ(Banme(), "1/5枚目") << "Home as Page Up";
+  Key(&w, Qt::Key_End);
+  EXPECT_EQ(Banme(), "5/5枚目") << "End as Page Down";
   QTest::mouseClick(w.sbtnMae, Qt::RightButton);
   EXPECT_EQ(Banme(), "1/5枚目") << "right button on the back button: first";
   QTest::mouseClick(w.sbtnTugi, Qt::LeftButton);
