@@ -138,6 +138,9 @@ void TForm_Tovasel::CreateMiddleArea() {
   ListBox1 = new QListWidget(pnlLeft);
   ListBox1->setObjectName("ListBox1");
   ListBox1->setUniformItemSizes(true);
+  // Long paths lose their beginning, not the file name; the item's text and hint stay the full path.
+  ListBox1->setTextElideMode(Qt::ElideLeft);
+  ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   ListBox1->setMinimumWidth(1);
   leftColumn->addWidget(ListBox1);
   connect(ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
