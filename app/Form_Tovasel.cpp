@@ -163,6 +163,10 @@ void TForm_Tovasel::CreateMiddleArea() {
   Image2->setObjectName("Image2");
   Image2->move(0, 0);
   Image2->resize(0, 0);
+  lblNoPicture = new QLabel(QString::fromUtf8(kNoPictureText), ScrollBox1);
+  lblNoPicture->setObjectName("lblNoPicture");
+  lblNoPicture->setAlignment(Qt::AlignCenter);
+  lblNoPicture->hide();
 
   Splitter1->addWidget(pnlLeft);
   Splitter1->addWidget(pnlGamen);

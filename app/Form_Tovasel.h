@@ -32,6 +32,8 @@ class TThumbnailPages;
 
 // The title of every message box of the viewer.
 inline constexpr const char* kMessageTitle = "Tovasel 情報";
+// What the picture area says when the shown entry cannot be decoded.
+inline constexpr const char* kNoPictureText = "この画像は表示できません。";
 // The class name by which a second instance finds the running window.
 inline constexpr const char* kWindowClassName = "TForm_Tovasel";
 
@@ -75,6 +77,7 @@ public:
   QWidget* ScrollBox1;
   TImage* Image1;  // the hidden holder of the decoded picture
   TImage* Image2;  // the fitted rendering on screen
+  QLabel* lblNoPicture;  // says so in the picture area when the shown entry cannot be decoded
   // The bottom area.
   QWidget* pnlBottom;
   QSlider* TrackBar1;

@@ -79,16 +79,22 @@ void TForm_Tovasel::ZIPfilHyouji(TImage& imag1, TImage& imag2, int32_t maetugi, 
 }
 
 void TForm_Tovasel::ShowPicture(TImage& Holder, TImage& Shown, const std::string& Path) {
-  // A picture that cannot be loaded is dropped without a word: the previous one stays on screen.
   try {
     // The previous picture is let go first, as a failed load would drop it anyway: two large
     // pictures are never held at once, and the new one is decoded into the memory the old one freed.
     Holder.Picture.SetGraphic(std::unique_ptr<TGraphic>());
     Holder.Picture.LoadFromFile(Path);
     myGazoRedraw(Holder, Shown);
+    lblNoPicture->hide();
     lblOkisa->setText(QString("%1 x %2").arg(Holder.Picture.Width()).arg(Holder.Picture.Height()));
   } catch (const std::exception&) {
+    // No dialog, but no earlier picture under this entry's name either: the picture area says it.
     Holder.Picture.SetGraphic(std::unique_ptr<TGraphic>());
+    Shown.Picture.SetGraphic(std::unique_ptr<TGraphic>());
+    Shown.resize(0, 0);
+    lblNoPicture->setGeometry(ScrollBox1->rect());
+    lblNoPicture->show();
+    lblOkisa->setText("0 x 0");
   }
 }
 

@@ -177,17 +177,25 @@ TEST_F(ViewerTest, TrackBarShowsWhereItIsMoved) {
   EXPECT_EQ(Filmei(), "3.bmp");
 }
 
-TEST_F(ViewerTest, APictureThatFailsKeepsThePreviousOnScreen) {
+TEST_F(ViewerTest, APictureThatFailsSaysSoInThePictureAreaWithoutADialog) {
   Picture("mixed/a.bmp", 50, 40, Qt::blue);
   WriteFile("mixed/b.bmp", "not a picture");
   TForm_Tovasel& w = Start({Path("mixed")});
   EXPECT_EQ(Okisa(), "50 x 40");
+  EXPECT_FALSE(w.lblNoPicture->isVisible());
   w.ShowNext();
   EXPECT_EQ(Filmei(), "b.bmp");
-  EXPECT_EQ(Okisa(), "50 x 40");
+  EXPECT_EQ(Okisa(), "0 x 0");
   EXPECT_EQ(Banme(), "2/2枚目");
-  EXPECT_EQ(ShownColor(), QColor(Qt::blue));
+  EXPECT_NE(ShownColor(), QColor(Qt::blue)) << "the previous picture never stands under another file's name";
+  EXPECT_TRUE(w.lblNoPicture->isVisible());
+  EXPECT_EQ(w.lblNoPicture->text().toStdString(), "この画像は表示できません。");
+  EXPECT_TRUE(w.lblNoPicture->geometry().contains(w.ScrollBox1->rect().center()));
   EXPECT_TRUE(Messages.empty());
+  w.ShowNext();
+  EXPECT_EQ(Okisa(), "50 x 40");
+  EXPECT_EQ(ShownColor(), QColor(Qt::blue));
+  EXPECT_FALSE(w.lblNoPicture->isVisible());
 }
 
 TEST_F(ViewerTest, PictureIsFittedToThePanelAndRedrawnWhenItChanges) {
