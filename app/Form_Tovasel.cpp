@@ -306,6 +306,13 @@ bool TForm_Tovasel::eventFilter(QObject* Watched, QEvent* Event) {
     case QEvent::MouseMove:
       if (Watched == ListBox1->viewport()) ListBox1MouseMove(static_cast<QMouseEvent*>(Event)->position().toPoint());
       return false;
+    case QEvent::MouseButtonDblClick: {
+      auto* widget = qobject_cast<QWidget*>(Watched);
+      const bool overPicture = widget && (widget == ScrollBox1 || ScrollBox1->isAncestorOf(widget));
+      if (!overPicture || static_cast<QMouseEvent*>(Event)->button() != Qt::LeftButton) return false;
+      ToggleFullScreen();
+      return true;
+    }
     case QEvent::MouseButtonRelease: {
       // A click on a thumbnail cell: released over the cell it was pressed on.
       auto* mouse = static_cast<QMouseEvent*>(Event);

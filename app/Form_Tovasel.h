@@ -151,6 +151,10 @@ public:
   void acLiViewExecute();
   void ListBox1MouseMove(const QPoint& At);
 
+  // Fullscreen: the picture alone fills the screen, fitted; the controls come back on leaving.
+  void ToggleFullScreen();
+  void LeaveFullScreen();
+
   // The thumbnail strip.
   void acThumbExecute();
   void ThumMae(int32_t zobun);

@@ -54,6 +54,7 @@ std::span<const std::string_view> HelpLines() {
       "[A]{A} About & Help表示",
       "{PageUp}一番最初の画像、{pageDown}一番最後の画像表示",
       "{Home}一番最初の画像、{End}一番最後の画像表示(PageUp、PageDownと同じ)",
+      "{F11}または画像をダブルクリック:全画面表示の切り替え、{Esc}全画面表示を終了",
       "",
       "【表示パネル】",
       "タイトルバー : 表示中の画像のあるフォルダ名(ZIPファイルのときはZIPファイル名)を表示。",

@@ -343,3 +343,42 @@ TEST_F(ViewerTest, TransparentAreasShowThePanelsBackgroundAndTheHolderKeepsTheAl
   EXPECT_EQ(screen.pixelColor(transparent), w.pnlGamen->palette().color(w.pnlGamen->backgroundRole()));
   EXPECT_EQ(screen.pixelColor(opaque), QColor(Qt::green));
 }
+
+TEST_F(ViewerTest, FullscreenShowsThePictureAloneFittedAndLeavesByKeyOrDoubleClick) {
+  Picture("wide/a.bmp", 160, 90, Qt::blue);
+  Picture("wide/b.bmp", 90, 160, Qt::green);
+  TForm_Tovasel& w = Start({Path("wide")});
+  const QSize windowed = w.size();
+  const auto fitted = [&w] { return w.Image2->size() == FitSize(w.Model.List.gazoBan() == 0 ? 160 : 90,
+                                                                 w.Model.List.gazoBan() == 0 ? 90 : 160,
+                                                                 w.pnlGamen->width(), w.pnlGamen->height()); };
+  const auto fullscreen = [&w] { return w.isFullScreen() && w.pnlGamen->width() == w.width() && w.pnlGamen->height() == w.height(); };
+
+  Key(&w, Qt::Key_F11);
+  ASSERT_TRUE(QTest::qWaitFor(fullscreen));
+  EXPECT_TRUE(w.Panel1->isHidden() && w.pnlLeft->isHidden() && w.pnlBottom->isHidden());
+  EXPECT_TRUE(QTest::qWaitFor(fitted)) << "fitted to the whole screen";
+  EXPECT_EQ(ShownColor(), QColor(Qt::blue));
+
+  // The slideshow runs in fullscreen.
+  Key(&w, Qt::Key_S);
+  w.Timer1Timer();
+  EXPECT_EQ(Filmei(), "b.bmp");
+  EXPECT_TRUE(w.isFullScreen());
+  EXPECT_TRUE(QTest::qWaitFor(fitted));
+  Key(&w, Qt::Key_S);
+
+  Key(&w, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&w] { return !w.isFullScreen(); }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w.size() == windowed; }));
+  EXPECT_TRUE(w.Panel1->isVisible() && w.pnlLeft->isVisible() && w.pnlBottom->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor(fitted)) << "fitted to the window again";
+
+  QTest::mouseDClick(w.Image2, Qt::LeftButton, Qt::NoModifier, w.Image2->rect().center());
+  ASSERT_TRUE(QTest::qWaitFor(fullscreen));
+  QTest::mouseDClick(w.Image2, Qt::LeftButton, Qt::NoModifier, w.Image2->rect().center());
+  EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.isFullScreen() && w.Panel1->isVisible(); }));
+  Key(&w, Qt::Key_Escape);
+  EXPECT_FALSE(w.isFullScreen()) << "Escape outside fullscreen does nothing";
+  EXPECT_EQ(Filmei(), "b.bmp");
+}
