@@ -141,6 +141,8 @@ public:
   bool FormMouseWheel(QWidget* Target, int Delta);
   void sbtnMaeMouseDown(Qt::MouseButtons Buttons);
   void sbtnTugiMouseDown(Qt::MouseButtons Buttons);
+  // Moves the shown file to the desktop's trash after asking, and shows the next; not in a ZIP file.
+  void DeleteShownFile();
   void ShowFirst();
   void ShowPrevious();
   void ShowNext();

@@ -15,6 +15,7 @@ void TForm_Tovasel::myKeyDown(int Key) {
     case Qt::Key_End: ShowLast(); break;
     case Qt::Key_F11: ToggleFullScreen(); break;
     case Qt::Key_Escape: LeaveFullScreen(); break;
+    case Qt::Key_Delete: DeleteShownFile(); break;
     case Qt::Key_K: acKabe->trigger(); break;
     case Qt::Key_C: bmpToClip(); break;
     case Qt::Key_S: slideOnOff(); break;

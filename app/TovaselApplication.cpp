@@ -33,6 +33,16 @@ void ShowDialog(const std::string& title, const std::string& text, TMessageBoxIc
   box.exec();
 }
 
+bool AskDialog(const std::string& title, const std::string& text) {
+  QString body = QString::fromStdString(text);
+  body.replace("\r\n", "\n");
+  QMessageBox box(QMessageBox::Question, QString::fromStdString(title), body, QMessageBox::Yes | QMessageBox::No,
+                  QApplication::activeWindow());
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
 }  // namespace
 
 TTovaselApplication::TTovaselApplication(int& argc, char** argv) : QApplication(argc, argv) {
@@ -40,6 +50,7 @@ TTovaselApplication::TTovaselApplication(int& argc, char** argv) : QApplication(
   setApplicationName("Tovasel");
   setDesktopFileName("tovasel");
   SetMessageBoxHandler(ShowDialog);
+  SetQuestionHandler(AskDialog);
   LoadTranslations();
   UseJapaneseFont();
 }
@@ -53,7 +64,10 @@ void TTovaselApplication::KeepPictureBlocksForReuse() {
   mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
 }
 
-TTovaselApplication::~TTovaselApplication() { SetMessageBoxHandler(nullptr); }
+TTovaselApplication::~TTovaselApplication() {
+  SetMessageBoxHandler(nullptr);
+  SetQuestionHandler(nullptr);
+}
 
 void TTovaselApplication::ShowError(const std::string& Text) {
   ShowMessageBox(kMessageTitle, Text, TMessageBoxIcon::Error);

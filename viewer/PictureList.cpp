@@ -10,6 +10,12 @@ int32_t TPictureList::IndexOfIgnoringCase(const std::string& Text) const {
   return -1;
 }
 
+void TPictureList::RemoveShown() {
+  if (FGazoBan < 0 || FGazoBan >= Count()) return;
+  FEntries.erase(FEntries.begin() + FGazoBan);
+  if (FGazoBan >= Count()) FGazoBan = 0;
+}
+
 bool TPictureList::Step(int32_t Maetugi, int32_t Dban) {
   const int32_t last = Count() - 1;
   if (last < 0) return false;

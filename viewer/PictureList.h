@@ -23,6 +23,8 @@ public:
   void Assign(std::vector<std::string> Entries) { FEntries = std::move(Entries); }
   void Append(std::string Entry) { FEntries.push_back(std::move(Entry)); }
   void Clear() { FEntries.clear(); }
+  // Drops the shown entry; the one after it is shown next, the first when it was the last.
+  void RemoveShown();
   // The first entry equal to Text without regard to case, or -1.
   int32_t IndexOfIgnoringCase(const std::string& Text) const;
 

@@ -9,6 +9,11 @@ TMessageBoxHandler& Handler() {
   return handler;
 }
 
+TQuestionHandler& Questions() {
+  static TQuestionHandler handler;
+  return handler;
+}
+
 }  // namespace
 
 void ShowMessageBox(const std::string& Title, const std::string& Text, TMessageBoxIcon Icon) {
@@ -21,5 +26,13 @@ void ShowMessageBox(const std::string& Title, const std::string& Text, TMessageB
 TMessageBoxHandler SetMessageBoxHandler(TMessageBoxHandler Handler_) {
   TMessageBoxHandler previous = std::move(Handler());
   Handler() = std::move(Handler_);
+  return previous;
+}
+
+bool AskYesNo(const std::string& Title, const std::string& Text) { return Questions() && Questions()(Title, Text); }
+
+TQuestionHandler SetQuestionHandler(TQuestionHandler Handler_) {
+  TQuestionHandler previous = std::move(Questions());
+  Questions() = std::move(Handler_);
   return previous;
 }

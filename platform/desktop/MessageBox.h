@@ -1,6 +1,7 @@
 #pragma once
-// Message boxes of the application: one function, which the program points at its dialogs and tests
-// at a recorder. Without a handler the message goes to standard error.
+// Message boxes of the application: one function for messages and one for yes-or-no questions, which
+// the program points at its dialogs and tests at recorders. Without a handler a message goes to
+// standard error and a question is answered no.
 
 #include <functional>
 #include <string>
@@ -12,3 +13,10 @@ using TMessageBoxHandler = std::function<void(const std::string& Title, const st
 void ShowMessageBox(const std::string& Title, const std::string& Text, TMessageBoxIcon Icon);
 // Installs Handler and returns the one it replaces.
 TMessageBoxHandler SetMessageBoxHandler(TMessageBoxHandler Handler);
+
+using TQuestionHandler = std::function<bool(const std::string& Title, const std::string& Text)>;
+
+// True when the user answers yes.
+bool AskYesNo(const std::string& Title, const std::string& Text);
+// Installs Handler and returns the one it replaces.
+TQuestionHandler SetQuestionHandler(TQuestionHandler Handler);

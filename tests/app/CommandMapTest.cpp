@@ -334,3 +334,47 @@ TEST_F(CommandMapTest, WallpaperIsWrittenFullSizeAndSetOrItsFailureReported) {
   EXPECT_EQ(written.size(), QSize(1500, 900));
   EXPECT_FALSE(std::filesystem::exists(w.Model.WallpaperFileName() + ".part"));
 }
+
+TEST_F(CommandMapTest, DeleteMovesTheShownFileToTheTrashAfterAskingAndShowsTheNext) {
+  for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) Picture(std::string("del/") + name);
+  const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+  std::filesystem::create_directories(Path("share"));  // a user's data folder is there
+  qputenv("XDG_DATA_HOME", QByteArray::fromStdString(Path("share")));
+  std::vector<std::string> questions;
+  bool answer = false;
+  const TQuestionHandler previous = SetQuestionHandler([&](const std::string&, const std::string& text) {
+    questions.push_back(text);
+    return answer;
+  });
+  TForm_Tovasel& w = Start({Path("del/b.bmp")});
+  Key(&w, Qt::Key_Delete);
+  EXPECT_EQ(questions, std::vector<std::string>{"「" + Path("del/b.bmp") + "」\r\nをゴミ箱へ移動しますか？"});
+  EXPECT_TRUE(std::filesystem::exists(Path("del/b.bmp"))) << "no: nothing happens";
+  EXPECT_EQ(Items().size(), 3u);
+
+  answer = true;
+  Key(&w, Qt::Key_Delete);
+  EXPECT_FALSE(std::filesystem::exists(Path("del/b.bmp")));
+  EXPECT_TRUE(std::filesystem::exists(Path("share/Trash/files/b.bmp"))) << "in the desktop's trash";
+  EXPECT_EQ(Items(), (std::vector<std::string>{Path("del/a.bmp"), Path("del/c.bmp")}));
+  EXPECT_EQ(Filmei(), "c.bmp") << "the next one is shown";
+  EXPECT_EQ(Banme(), "2/2枚目");
+  Key(&w, Qt::Key_Delete);
+  EXPECT_EQ(Filmei(), "a.bmp") << "after the last, the first";
+  Key(&w, Qt::Key_Delete);
+  EXPECT_TRUE(Items().empty());
+  EXPECT_EQ(Okisa(), "0 x 0");
+
+  // Entries of a ZIP file are not deleted, and nobody is asked.
+  Picture("z/p.bmp");
+  ASSERT_EQ(std::system(("cd '" + Path("z") + "' && zip -q ../p.zip p.bmp").c_str()), 0);
+  w.Open(w.Model.OpeningOf(Path("p.zip")));
+  questions.clear();
+  Key(&w, Qt::Key_Delete);
+  EXPECT_TRUE(questions.empty());
+  EXPECT_EQ(Items(), std::vector<std::string>{"p.bmp"});
+  EXPECT_TRUE(std::filesystem::exists(Path("p.zip")));
+
+  SetQuestionHandler(previous);
+  qputenv("XDG_DATA_HOME", dataHome);
+}

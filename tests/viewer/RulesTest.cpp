@@ -67,6 +67,18 @@ TEST(PictureListTest, TheWheelWrapsInEveryModeFromTheSelection) {
   }
 }
 
+TEST(PictureListTest, RemovingTheShownEntryShowsTheNextOrTheFirst) {
+  TPictureList list = ListOf(3, THyoujiMode::Folder, 1);
+  list.RemoveShown();
+  EXPECT_EQ(list.Entries(), (std::vector<std::string>{"/p/0.jpg", "/p/2.jpg"}));
+  EXPECT_EQ(list.gazoBan(), 1);
+  list.RemoveShown();
+  EXPECT_EQ(list.gazoBan(), 0) << "the last one gone: the first";
+  list.SetGazoBan(-1);
+  list.RemoveShown();
+  EXPECT_EQ(list.Count(), 1) << "no shown entry, nothing removed";
+}
+
 TEST(PictureListTest, FindsAnEntryWithoutRegardToCase) {
   TPictureList list;
   for (const char* entry : {"/a/Ä.JPG", "/a/b.jpg", "/a/B.jpg"}) list.Append(entry);
