@@ -180,23 +180,26 @@ void TForm_Tovasel::CreateBottomArea() {
   auto* column = new QVBoxLayout(pnlBottom);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  pnlThumMain = new QWidget(pnlBottom);
+  auto* thumMain = new TPanel(pnlBottom);
+  thumMain->OnResize = [this] { LayOutThumbnailCells(); };
+  pnlThumMain = thumMain;
   pnlThumMain->setObjectName("pnlThumMain");
   pnlThumMain->setFixedHeight(80);
   auto* strip = new QHBoxLayout(pnlThumMain);
   strip->setContentsMargins(0, 0, 0, 0);
+  strip->setSpacing(0);
   pnlThumLeft = new QWidget(pnlThumMain);
   pnlThumLeft->setObjectName("pnlThumLeft");
   pnlThumLeft->setFixedWidth(25);
   pnlThumb = new QWidget(pnlThumMain);
   pnlThumb->setObjectName("pnlThumb");
-  pnlThumb->setFixedWidth(800);
+  pnlThumb->setFixedWidth(kThumbnailCells * 80);
   pnlThumRight = new QWidget(pnlThumMain);
   pnlThumRight->setObjectName("pnlThumRight");
   strip->addWidget(pnlThumLeft);
   strip->addWidget(pnlThumb);
   strip->addWidget(pnlThumRight, 1);
-  // The strip is cut at the window's edge rather than holding the window wide.
+  // The strip never holds the window wide: its cells shrink instead (LayOutThumbnailCells).
   strip->setSizeConstraint(QLayout::SetNoConstraint);
   pnlThumMain->setMinimumWidth(1);
   TrackBar1 = new QSlider(Qt::Horizontal, pnlBottom);

@@ -163,6 +163,10 @@ public:
   void ThumTugi(int32_t zobun);
   void ThumDraw(int32_t ist);
   void MyImageClick(QObject* Sender);
+  // Cells as wide as the strip allows, at most 80 pixels: all ten and the pagers stay in the window.
+  void LayOutThumbnailCells();
+  // Marks the cell of the shown entry, and only that one.
+  void MarkShownCell();
   // Whether a page of the strip is still loading.
   bool ThumbnailsPending() const;
 

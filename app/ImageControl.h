@@ -15,6 +15,13 @@ public:
   bool Stretch = false;
   bool Proportional = false;
 
+  // A marked image wears a frame in the highlight colour.
+  bool Marked() const { return FMarked; }
+  void SetMarked(bool Value);
+
 protected:
   void paintEvent(QPaintEvent* Event) override;
+
+private:
+  bool FMarked = false;
 };

@@ -55,6 +55,7 @@ void TForm_Tovasel::FZgazoMaeTugi(THyoujiMode fOrZ, int32_t maetugi, int32_t dba
   else if (fOrZ == THyoujiMode::ZipFile)
     ZIPfilHyouji(*Image1, *Image2, maetugi, Model.openFilmei(), dban);
   SyncTrackBar();
+  MarkShownCell();
 }
 
 void TForm_Tovasel::gazoMaeTugi(int32_t maetugi, int32_t dban) {

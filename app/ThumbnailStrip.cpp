@@ -19,6 +19,7 @@
 namespace {
 
 constexpr int kCellSide = 80;
+constexpr int kPagerWidth = 25;
 
 // A cell keeps its picture reduced to what it can show at the screen's pixel ratio: a page of full
 // pictures of 24 or 100 megapixels would hold gigabytes. Pictures the cell enlarges are kept as they are.
@@ -46,7 +47,7 @@ void TForm_Tovasel::CreateThumbnailStrip() {
     auto* button = new QToolButton(panel);
     button->setObjectName(name);
     button->setText(caption);
-    button->setGeometry(0, top, 25, 25);
+    button->setGeometry(0, top, kPagerWidth, 25);
     button->setAutoRaise(true);
     return button;
   };
@@ -69,13 +70,27 @@ void TForm_Tovasel::CreateImageControl() {
   for (int i = 0; i < kThumbnailCells; ++i) {
     auto* cell = new TImage(pnlThumb);
     cell->setObjectName(QString("LInam%1").arg(i));
-    cell->setGeometry(kCellSide * i, 0, kCellSide, kCellSide);
     cell->Stretch = true;
     cell->Proportional = true;
     cell->installEventFilter(this);
     cell->show();
     thumImage[static_cast<size_t>(i)] = cell;
   }
+  LayOutThumbnailCells();
+}
+
+void TForm_Tovasel::LayOutThumbnailCells() {
+  const int room = pnlThumMain->width() - pnlThumLeft->width() - kPagerWidth;
+  const int side = std::clamp(room / kThumbnailCells, 1, kCellSide);
+  pnlThumb->setFixedWidth(side * kThumbnailCells);
+  for (int i = 0; i < kThumbnailCells; ++i)
+    if (TImage* cell = thumImage[static_cast<size_t>(i)]) cell->setGeometry(side * i, 0, side, kCellSide);
+}
+
+void TForm_Tovasel::MarkShownCell() {
+  for (int i = 0; i < kThumbnailCells; ++i)
+    if (TImage* cell = thumImage[static_cast<size_t>(i)])
+      cell->SetMarked(ListCount() > 0 && Model.Thumbs.CellEntry(i, ListCount()) == Model.List.gazoBan());
 }
 
 bool TForm_Tovasel::ThumbnailsPending() const { return FThumbPages->Pending(); }
@@ -116,6 +131,7 @@ void TForm_Tovasel::ThumDraw(int32_t ist) {
   const THyoujiMode mode = Model.List.hyoujiMode();
   if (mode == THyoujiMode::ImageFile || mode == THyoujiMode::Folder || mode == THyoujiMode::ZipFile)
     FThumbPages->Request(ist);
+  MarkShownCell();
   QApplication::restoreOverrideCursor();
 }
 

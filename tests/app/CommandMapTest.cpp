@@ -182,6 +182,37 @@ TEST_F(CommandMapTest, AClickOnACellShowsItsEntryAndPastTheEndTheCurrentOneAgain
   EXPECT_EQ(Filmei(), "p23.bmp");
 }
 
+TEST_F(CommandMapTest, TheStripFitsTheDefaultWindowAndMarksTheShownCell) {
+  WriteSettings("[form]\ntop=0\nleft=0\nheight=500\nwidth=800\n");
+  TForm_Tovasel& w = Start({Pictures("many", 25)});
+  Key(&w, Qt::Key_M);
+  WaitForThumbnails();
+  const QRect window = w.rect();
+  const auto inside = [&](QWidget* control) { return window.contains(QRect(control->mapTo(&w, QPoint(0, 0)), control->size())); };
+  for (TImage* cell : w.thumImage) EXPECT_TRUE(inside(cell)) << cell->objectName().toStdString();
+  for (const char* pager : {"sbtnLeft", "sbtnLeft2", "sbtnLeft3", "sbtnRight", "sbtnRight2", "sbtnRight3"})
+    EXPECT_TRUE(inside(Pager(pager))) << pager;
+  EXPECT_GT(w.thumImage[9]->width(), 50) << "the cells shrink only as far as they must";
+
+  const auto marked = [&w] {
+    std::vector<int> cells;
+    for (int i = 0; i < kThumbnailCells; ++i)
+      if (w.thumImage[static_cast<size_t>(i)]->Marked()) cells.push_back(i);
+    return cells;
+  };
+  EXPECT_EQ(marked(), std::vector<int>{0});
+  Key(&w, Qt::Key_Right);
+  EXPECT_EQ(marked(), std::vector<int>{1});
+  Click(Pager("sbtnRight"));
+  EXPECT_TRUE(marked().empty()) << "the shown entry is not on this page";
+  Click(w.thumImage[4]);
+  EXPECT_EQ(marked(), std::vector<int>{4});
+
+  // Narrower still, everything stays in the window.
+  w.resize(600, w.height());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return inside(w.thumImage[9]) && inside(Pager("sbtnRight3")); }));
+}
+
 TEST_F(CommandMapTest, FastPagingEndsWithTheLastRequestedPageOnly) {
   TForm_Tovasel& w = Start({Pictures("many", 60)});
   Key(&w, Qt::Key_M);
