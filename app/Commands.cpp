@@ -8,6 +8,7 @@
 #include "SpeedButton.h"
 #include "Styles.h"
 #include "app/ImageControl.h"
+#include "app/ZoomView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -86,7 +87,7 @@ void TForm_Tovasel::CreatePopupMenu() {
   separator("N1");
   item(PopupMenu1, "pmSaisyou", "最小化", 10, [this] { setWindowState(windowState() | Qt::WindowMinimized); });
   item(PopupMenu1, "pmSyuryo", "Tovaselの終了", 11, [this] { close(); });
-  for (QWidget* picture : {static_cast<QWidget*>(Image1), static_cast<QWidget*>(Image2), ScrollBox1}) {
+  for (QWidget* picture : {static_cast<QWidget*>(Image1), static_cast<QWidget*>(Image2), static_cast<QWidget*>(ZoomView), ScrollBox1}) {
     picture->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(picture, &QWidget::customContextMenuRequested, this,
             [this, picture](const QPoint& at) { PopupMenu1->popup(picture->mapToGlobal(at)); });

@@ -6,6 +6,7 @@
 #include "platform/desktop/MessageBox.h"
 #include "spi/SPIs.h"
 #include "app/ImageControl.h"
+#include "app/ZoomView.h"
 #include "platform/files/PathText.h"
 #include "viewer/ThumbnailPages.h"
 
@@ -167,6 +168,9 @@ void TForm_Tovasel::CreateMiddleArea() {
   lblNoPicture->setObjectName("lblNoPicture");
   lblNoPicture->setAlignment(Qt::AlignCenter);
   lblNoPicture->hide();
+  ZoomView = new TZoomView(ScrollBox1);
+  ZoomView->setObjectName("ZoomView");
+  ZoomView->hide();
 
   Splitter1->addWidget(pnlLeft);
   Splitter1->addWidget(pnlGamen);

@@ -29,6 +29,7 @@ class TOKRightDlg;
 class TSPIs;
 class TSpeedButton;
 class TThumbnailPages;
+class TZoomView;
 
 // The title of every message box of the viewer.
 inline constexpr const char* kMessageTitle = "Tovasel 情報";
@@ -78,6 +79,7 @@ public:
   TImage* Image1;  // the hidden holder of the decoded picture
   TImage* Image2;  // the fitted rendering on screen
   QLabel* lblNoPicture;  // says so in the picture area when the shown entry cannot be decoded
+  TZoomView* ZoomView;   // the picture closer than the fit, shown instead of Image2 while zoomed
   // The bottom area.
   QWidget* pnlBottom;
   QSlider* TrackBar1;
@@ -153,6 +155,14 @@ public:
   void acLiViewExecute();
   void ListBox1MouseMove(const QPoint& At);
 
+  // Zoom: + and - around the pointer (or the centre), 1 for one picture pixel a screen pixel, 0 and
+  // every step back to the fit.
+  void ZoomIn();
+  void ZoomOut();
+  void ZoomActualPixels();
+  void ZoomFit();
+  bool Zoomed() const;
+
   // Fullscreen: the picture alone fills the screen, fitted; the controls come back on leaving.
   void ToggleFullScreen();
   void LeaveFullScreen();
@@ -217,6 +227,11 @@ private:
   void NewTimeItemCreate();
   void SlideshowFirstShow();
   void SearchModules();
+  // Shows the holder's picture at Scale with the picture point under Anchor (a point of the picture
+  // area) kept where it is; a scale at or below the fit is the fit.
+  void ZoomTo(double Scale, QPointF Anchor);
+  // The point zooms keep still: the pointer over the picture area, else the area's centre.
+  QPointF ZoomAnchor() const;
   // Sets the track bar's maximum and position without running its change handler.
   void SyncTrackBar();
   // The list box shows the model's list, after every listing, also one that failed half way.

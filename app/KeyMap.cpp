@@ -16,6 +16,11 @@ void TForm_Tovasel::myKeyDown(int Key) {
     case Qt::Key_F11: ToggleFullScreen(); break;
     case Qt::Key_Escape: LeaveFullScreen(); break;
     case Qt::Key_Delete: DeleteShownFile(); break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: ZoomIn(); break;
+    case Qt::Key_Minus: ZoomOut(); break;
+    case Qt::Key_1: ZoomActualPixels(); break;
+    case Qt::Key_0: ZoomFit(); break;
     case Qt::Key_K: acKabe->trigger(); break;
     case Qt::Key_C: bmpToClip(); break;
     case Qt::Key_S: slideOnOff(); break;

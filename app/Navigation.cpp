@@ -83,6 +83,7 @@ void TForm_Tovasel::ShowPicture(TImage& Holder, TImage& Shown, const std::string
   try {
     // The previous picture is let go first, as a failed load would drop it anyway: two large
     // pictures are never held at once, and the new one is decoded into the memory the old one freed.
+    ZoomFit();  // which also lets the zoomed view's share of the picture go
     Holder.Picture.SetGraphic(std::unique_ptr<TGraphic>());
     Holder.Picture.LoadFromFile(Path);
     myGazoRedraw(Holder, Shown);

@@ -5,6 +5,7 @@
 #include "app/Form_Tovasel.h"
 #include "platform/desktop/MessageBox.h"
 #include "app/ImageControl.h"
+#include "app/ZoomView.h"
 
 #include <QApplication>
 #include <QColor>

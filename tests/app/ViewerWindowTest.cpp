@@ -382,3 +382,74 @@ TEST_F(ViewerTest, FullscreenShowsThePictureAloneFittedAndLeavesByKeyOrDoubleCli
   EXPECT_FALSE(w.isFullScreen()) << "Escape outside fullscreen does nothing";
   EXPECT_EQ(Filmei(), "b.bmp");
 }
+
+TEST_F(ViewerTest, ZoomInOutOneToOneAndPanShowOnlyTheVisiblePartAndAStepRestoresTheFit) {
+  // A picture four times the panel: left half red, right half blue, a green column in the middle.
+  QImage picture(4000, 2000, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  for (int y = 0; y < 2000; ++y)
+    for (int x = 2000; x < 4000; ++x) picture.setPixelColor(x, y, x < 2010 ? Qt::green : Qt::blue);
+  std::filesystem::create_directories(Path("zoom"));
+  ASSERT_TRUE(picture.save(QString::fromStdString(Path("zoom/a.bmp")), "BMP"));
+  Picture("zoom/b.bmp");
+  TForm_Tovasel& w = Start({Path("zoom/a.bmp")});
+  const double fit = static_cast<double>(w.Image2->width()) / 4000;
+  const auto centreColour = [&w] {
+    const QImage shown = w.ZoomView->grab().toImage();
+    return shown.pixelColor(shown.width() / 2, shown.height() / 2);
+  };
+  QCursor::setPos(w.mapToGlobal(QPoint(-100, -100)));  // the pointer away: zooms keep the centre
+
+  Key(&w, Qt::Key_Plus);
+  ASSERT_TRUE(w.Zoomed());
+  EXPECT_TRUE(w.Image2->isHidden());
+  EXPECT_DOUBLE_EQ(w.ZoomView->Scale(), fit * 1.25);
+  Key(&w, Qt::Key_Minus);
+  EXPECT_FALSE(w.Zoomed()) << "out to the fit is the fit";
+  EXPECT_TRUE(w.Image2->isVisible());
+
+  Key(&w, Qt::Key_1);
+  ASSERT_TRUE(w.Zoomed());
+  EXPECT_DOUBLE_EQ(w.ZoomView->Scale() * w.devicePixelRatioF(), 1.0) << "a picture pixel a screen pixel";
+  const QPointF centre = w.ZoomView->Centre();
+  EXPECT_EQ(centreColour(), QColor(Qt::green)) << "the picture's middle column under the view's centre";
+
+  // A drag to the left moves the view to the right over the picture.
+  const QPoint from = w.ZoomView->rect().center();
+  QTest::mousePress(w.ZoomView, Qt::LeftButton, Qt::NoModifier, from);
+  QMouseEvent move(QEvent::MouseMove, QPointF(from - QPoint(300, 0)), w.ZoomView->mapToGlobal(QPointF(from - QPoint(300, 0))),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w.ZoomView, &move);
+  QTest::mouseRelease(w.ZoomView, Qt::LeftButton, Qt::NoModifier, from - QPoint(300, 0));
+  EXPECT_NEAR(w.ZoomView->Centre().x(), centre.x() + 300 / w.ZoomView->Scale(), 0.01);
+  EXPECT_NEAR(w.ZoomView->Centre().y(), centre.y(), 0.01);
+
+  // Panned so that the middle column is under the view's centre, the view shows it there.
+  const QPointF toColumn = QPointF(2005, 1000) - w.ZoomView->Centre();
+  QTest::mousePress(w.ZoomView, Qt::LeftButton, Qt::NoModifier, from);
+  QMouseEvent pan(QEvent::MouseMove, QPointF(from) - toColumn * w.ZoomView->Scale(),
+                  w.ZoomView->mapToGlobal(QPointF(from) - toColumn * w.ZoomView->Scale()), Qt::NoButton, Qt::LeftButton,
+                  Qt::NoModifier);
+  QApplication::sendEvent(w.ZoomView, &pan);
+  QTest::mouseRelease(w.ZoomView, Qt::LeftButton);
+  EXPECT_EQ(centreColour(), QColor(Qt::green));
+
+  Key(&w, Qt::Key_0);
+  EXPECT_FALSE(w.Zoomed());
+  // With the pointer over the picture, the point under it stays under it.
+  const QPoint pointer(w.Image2->width() / 4, w.Image2->height() / 3);
+  QCursor::setPos(w.ScrollBox1->mapToGlobal(pointer));
+  Key(&w, Qt::Key_Plus);
+  ASSERT_TRUE(w.Zoomed());
+  const QPointF under = w.ZoomView->PictureAt(QPointF(pointer));
+  EXPECT_NEAR(under.x(), pointer.x() / fit, 0.01);
+  EXPECT_NEAR(under.y(), pointer.y() / fit, 0.01);
+  Key(&w, Qt::Key_0);
+  Key(&w, Qt::Key_Plus);
+  Key(&w, Qt::Key_Plus);
+  ASSERT_TRUE(w.Zoomed());
+  Key(&w, Qt::Key_Right);
+  EXPECT_EQ(Filmei(), "b.bmp") << "the arrows still step";
+  EXPECT_FALSE(w.Zoomed()) << "and a step shows the fit";
+  EXPECT_EQ(ShownColor(), QColor(Qt::red));
+}
