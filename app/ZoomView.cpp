@@ -31,7 +31,9 @@ void TZoomView::paintEvent(QPaintEvent*) {
   if (source.isEmpty()) return;
   const QRectF target((source.topLeft() - covered.topLeft()) * FScale, source.size() * FScale);
   QPainter painter(this);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, FScale < 1);
+  // Scaled down, smoothing reads many picture pixels for each one shown: a drag moves by the nearest
+  // pixel and the view is smoothed when it stops.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, FScale < 1 && !FDragging);
   painter.drawImage(target, FPicture, source);
 }
 
@@ -53,4 +55,5 @@ void TZoomView::mouseReleaseEvent(QMouseEvent* Event) {
   if (Event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(Event);
   FDragging = false;
   setCursor(Qt::OpenHandCursor);
+  update();
 }
