@@ -5,6 +5,7 @@
 
 #include "app/Form_Tovasel.h"
 #include "app/TovaselApplication.h"
+#include "bench/ResidentMemory.h"
 #include "platform/graphics/Bitmap.h"
 #include "app/ImageControl.h"
 
@@ -18,15 +19,6 @@
 #include <string>
 
 namespace {
-
-// Resident memory of this process in kilobytes.
-long ResidentKilobytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  return 0;
-}
 
 int FilledCells(const TForm_Tovasel& window) {
   return static_cast<int>(std::count_if(window.thumImage.begin(), window.thumImage.end(), [](TImage* cell) {

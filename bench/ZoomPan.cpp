@@ -5,6 +5,7 @@
 
 #include "app/Form_Tovasel.h"
 #include "app/TovaselApplication.h"
+#include "bench/ResidentMemory.h"
 #include "app/ZoomView.h"
 
 #include <QElapsedTimer>
@@ -19,14 +20,6 @@
 #include <vector>
 
 namespace {
-
-long ResidentKilobytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  return 0;
-}
 
 void Send(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
   QMouseEvent event(type, at, target->mapToGlobal(at), button, buttons, Qt::NoModifier);
