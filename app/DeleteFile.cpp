@@ -26,9 +26,7 @@ void TForm_Tovasel::DeleteShownFile() {
     return;
   }
   // The last picture went: nothing is shown any more.
-  for (TImage* image : {Image1, Image2}) image->Picture.SetGraphic(std::unique_ptr<TGraphic>());
-  Image2->resize(0, 0);
-  lblOkisa->setText("0 x 0");
+  ShowNoPicture(*Image1, *Image2);
   lblFilmei->clear();
   SyncTrackBar();
 }

@@ -138,6 +138,8 @@ public:
   // Loads a file into the holder and draws it fitted; a file that cannot be loaded empties the holder
   // and leaves the screen as it was.
   void ShowPicture(TImage& Holder, TImage& Shown, const std::string& Path);
+  // Empties the holder and the screen; the size label reads "0 x 0".
+  void ShowNoPicture(TImage& Holder, TImage& Shown);
   void ListBox1Click();
   void TrackBar1Change();
   bool FormMouseWheel(QWidget* Target, int Delta);
@@ -230,6 +232,8 @@ private:
   // Shows the holder's picture at Scale with the picture point under Anchor (a point of the picture
   // area) kept where it is; a scale at or below the fit is the fit.
   void ZoomTo(double Scale, QPointF Anchor);
+  // Screen pixels a picture pixel in the fit; 0 without a picture.
+  double FitScale() const;
   // The point zooms keep still: the pointer over the picture area, else the area's centre.
   QPointF ZoomAnchor() const;
   // Sets the track bar's maximum and position without running its change handler.

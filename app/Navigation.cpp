@@ -91,13 +91,17 @@ void TForm_Tovasel::ShowPicture(TImage& Holder, TImage& Shown, const std::string
     lblOkisa->setText(QString("%1 x %2").arg(Holder.Picture.Width()).arg(Holder.Picture.Height()));
   } catch (const std::exception&) {
     // No dialog, but no earlier picture under this entry's name either: the picture area says it.
-    Holder.Picture.SetGraphic(std::unique_ptr<TGraphic>());
-    Shown.Picture.SetGraphic(std::unique_ptr<TGraphic>());
-    Shown.resize(0, 0);
+    ShowNoPicture(Holder, Shown);
     lblNoPicture->setGeometry(ScrollBox1->rect());
     lblNoPicture->show();
-    lblOkisa->setText("0 x 0");
   }
+}
+
+void TForm_Tovasel::ShowNoPicture(TImage& Holder, TImage& Shown) {
+  Holder.Picture.SetGraphic(std::unique_ptr<TGraphic>());
+  Shown.Picture.SetGraphic(std::unique_ptr<TGraphic>());
+  Shown.resize(0, 0);
+  lblOkisa->setText("0 x 0");
 }
 
 void TForm_Tovasel::lblbanmeKak(int32_t b) {

@@ -18,6 +18,11 @@ constexpr double kZoomStep = 1.25;
 
 bool TForm_Tovasel::Zoomed() const { return ZoomView->isVisible(); }
 
+double TForm_Tovasel::FitScale() const {
+  const int width = Image1->Picture.Width();
+  return width > 0 ? static_cast<double>(Image2->width()) / width : 0;
+}
+
 QPointF TForm_Tovasel::ZoomAnchor() const {
   const QPoint pointer = ScrollBox1->mapFromGlobal(QCursor::pos());
   return ScrollBox1->rect().contains(pointer) ? QPointF(pointer) : QRectF(ScrollBox1->rect()).center();
@@ -25,8 +30,7 @@ QPointF TForm_Tovasel::ZoomAnchor() const {
 
 void TForm_Tovasel::ZoomIn() {
   if (Image2->width() <= 0) return;
-  const double scale = Zoomed() ? ZoomView->Scale() : static_cast<double>(Image2->width()) / Image1->Picture.Width();
-  ZoomTo(scale * kZoomStep, ZoomAnchor());
+  ZoomTo((Zoomed() ? ZoomView->Scale() : FitScale()) * kZoomStep, ZoomAnchor());
 }
 
 void TForm_Tovasel::ZoomOut() {
@@ -47,7 +51,7 @@ void TForm_Tovasel::ZoomFit() {
 void TForm_Tovasel::ZoomTo(double Scale, QPointF Anchor) {
   const auto* picture = dynamic_cast<const TBitmap*>(Image1->Picture.Graphic());
   if (!picture || picture->Empty()) return;
-  const double fit = static_cast<double>(Image2->width()) / picture->Width();
+  const double fit = FitScale();
   if (Scale <= fit * 1.0001) {
     ZoomFit();
     return;
