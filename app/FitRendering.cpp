@@ -29,5 +29,9 @@ void TForm_Tovasel::Panel1Resize() {
 }
 
 void TForm_Tovasel::pnlGamenResize() {
-  if (firstShowDone) ListBox1Click();
+  if (!firstShowDone) return;
+  if (Zoomed())
+    KeepZoomOnResize();
+  else
+    ListBox1Click();
 }

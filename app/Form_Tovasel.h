@@ -234,6 +234,9 @@ private:
   void ZoomTo(double Scale, QPointF Anchor);
   // Screen pixels a picture pixel in the fit; 0 without a picture.
   double FitScale() const;
+  // A resized picture area keeps the zoom and the picture point at its centre; the fit underneath is
+  // redrawn for the new size, and a zoom the new fit reaches becomes the fit.
+  void KeepZoomOnResize();
   // The point zooms keep still: the pointer over the picture area, else the area's centre.
   QPointF ZoomAnchor() const;
   // Sets the track bar's maximum and position without running its change handler.

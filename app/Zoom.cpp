@@ -1,4 +1,4 @@
-// Zoom: the fit is the default and every step returns to it; + and - scale by a quarter around the
+// Zoom: the fit is the default and every step returns to it (a resize keeps the zoom); + and - scale by a quarter around the
 // pointer (or the picture area's centre), 1 shows one picture pixel on one physical screen pixel.
 // While zoomed the zoom view stands in for the fitted rendering; the holder's picture is shared with
 // it, never copied or enlarged.
@@ -63,4 +63,14 @@ void TForm_Tovasel::ZoomTo(double Scale, QPointF Anchor) {
   ZoomView->Show(picture->Image(), Scale, under - (Anchor - viewCentre) / Scale);
   ZoomView->show();
   Image2->hide();
+}
+
+void TForm_Tovasel::KeepZoomOnResize() {
+  myGazoRedraw(*Image1, *Image2);
+  if (ZoomView->Scale() <= FitScale() * 1.0001) {
+    ZoomFit();
+    return;
+  }
+  ZoomView->setGeometry(ScrollBox1->rect());
+  ZoomView->update();
 }

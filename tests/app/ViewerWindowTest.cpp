@@ -444,7 +444,19 @@ TEST_F(ViewerTest, ZoomInOutOneToOneAndPanShowOnlyTheVisiblePartAndAStepRestores
   const QPointF under = w.ZoomView->PictureAt(QPointF(pointer));
   EXPECT_NEAR(under.x(), pointer.x() / fit, 0.01);
   EXPECT_NEAR(under.y(), pointer.y() / fit, 0.01);
+
+  // A larger window that the fit does not reach keeps the zoom and the point at the view's centre.
+  const double zoomedScale = w.ZoomView->Scale();
+  const QPointF zoomedCentre = w.ZoomView->Centre();
+  w.resize(w.width() + 100, w.height() + 50);
+  ASSERT_TRUE(QTest::qWaitFor([&w] { return w.ZoomView->size() == w.ScrollBox1->size(); }));
+  EXPECT_TRUE(w.Zoomed());
+  EXPECT_DOUBLE_EQ(w.ZoomView->Scale(), zoomedScale);
+  EXPECT_NEAR(w.ZoomView->Centre().x(), zoomedCentre.x(), 0.01);
+  EXPECT_NEAR(w.ZoomView->Centre().y(), zoomedCentre.y(), 0.01);
   Key(&w, Qt::Key_0);
+  EXPECT_TRUE(w.Image2->width() == w.ScrollBox1->width() || w.Image2->height() == w.ScrollBox1->height())
+      << "the fit is of the new size";
   Key(&w, Qt::Key_Plus);
   Key(&w, Qt::Key_Plus);
   ASSERT_TRUE(w.Zoomed());
