@@ -1,7 +1,8 @@
 #pragma once
-// One ZIP entry extracted to the scratch folder for as long as this object lives: the file is
-// deleted again on every path, and the scratch folder with it when that became empty. Folders made
-// for entries in subfolders of the archive stay behind, empty.
+// One ZIP entry extracted to the scratch folder for as long as this object lives. Each extraction has
+// a folder of its own below the scratch folder, so that a thumbnail and the shown picture can extract
+// the same entry at once; that folder goes on every path with all the entry's subfolders, and the
+// scratch folder with it when that became empty.
 
 #include <string>
 
@@ -14,12 +15,13 @@ public:
   TExtractedEntry(const TExtractedEntry&) = delete;
   TExtractedEntry& operator=(const TExtractedEntry&) = delete;
 
+  // The extracted file: its name and extension are the entry's.
   const std::string& Path() const { return FPath; }
 
-  // Deletes an extracted file, then the scratch folder if that became empty; failures change nothing.
-  static void Remove(const std::string& Path, const std::string& ScratchFolder);
-
 private:
-  std::string FPath;
+  void Remove() const;
+
   std::string FScratchFolder;
+  std::string FFolder;
+  std::string FPath;
 };

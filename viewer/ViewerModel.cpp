@@ -113,7 +113,7 @@ void TViewerModel::foldaSet(const std::string& folmei) {
 
 void TViewerModel::filMeiFromZip(const std::string& filmei) {
   List.Clear();
-  ListZipEntries(filmei, ScratchFolder(), [this, &filmei](const std::string& name, bool listed) {
+  ListZipEntries(filmei, [this, &filmei](const std::string& name, bool listed) {
     if (listed) List.Append(name);
     FEvents.OnCaption(filmei);
   });

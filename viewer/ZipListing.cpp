@@ -3,7 +3,6 @@
 #include "platform/files/DirectoryListing.h"
 #include "platform/files/PathText.h"
 #include "platform/zip/ZipFile.h"
-#include "viewer/ExtractedEntry.h"
 #include "viewer/ViewerTables.h"
 
 #include <algorithm>
@@ -34,14 +33,12 @@ void SortInListingOrder(std::vector<std::string>& EntryNames) {
   for (size_t i = 0; i < keyed.size(); ++i) EntryNames[i] = std::move(keyed[i].second);
 }
 
-void ListZipEntries(const std::string& Archive, const std::string& ScratchFolder,
-                    const std::function<void(const std::string& Name, bool Listed)>& OnEntry) {
+void ListZipEntries(const std::string& Archive, const std::function<void(const std::string& Name, bool Listed)>& OnEntry) {
   TZipFile zip;
   zip.Open(Archive, zmRead);
   for (int i = 0; i < zip.FileCount(); ++i) {
     const std::string name = zip.FileName(i);
-    zip.Extract(name, ScratchFolder, true);
+    zip.Test(name);
     OnEntry(name, IsListedImage(name));
-    TExtractedEntry::Remove(ScratchFolder + "/" + name, ScratchFolder);
   }
 }

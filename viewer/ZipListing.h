@@ -1,6 +1,7 @@
 #pragma once
-// The image entries of a ZIP file. Every entry is extracted once into the scratch folder and deleted
-// again, as showing one would, so an entry that cannot be extracted stops the listing there.
+// The image entries of a ZIP file. Every entry is read once in memory through the checks extracting
+// it would make (its name, method, size and CRC), so an entry that could not be shown stops the
+// listing there; nothing is written.
 
 #include <functional>
 #include <string>
@@ -15,7 +16,6 @@ bool IsListedImage(const std::string& EntryName);
 // Entries of the same name keep the archive's order.
 void SortInListingOrder(std::vector<std::string>& EntryNames);
 
-// Calls OnEntry(name, listed) for every entry in the archive's order, after it was extracted and
-// before it is deleted. Raises what the ZIP facility raises; entries met before stay reported.
-void ListZipEntries(const std::string& Archive, const std::string& ScratchFolder,
-                    const std::function<void(const std::string& Name, bool Listed)>& OnEntry);
+// Calls OnEntry(name, listed) for every entry in the archive's order, after it was checked. Raises
+// what the ZIP facility raises; entries met before stay reported.
+void ListZipEntries(const std::string& Archive, const std::function<void(const std::string& Name, bool Listed)>& OnEntry);

@@ -80,6 +80,9 @@ struct TZipFile::TImpl {
 
   ~TImpl() { Close(); }
 
+  // The first entry of that name; raises for a closed archive or an unknown name.
+  zip_uint64_t IndexOf(const std::string& fileName, const char* operation) const;
+
   void Close() {
     if (Archive) zip_discard(Archive);  // read-only: nothing to write back
     Archive = nullptr;
@@ -142,23 +145,26 @@ namespace {
 // One extraction: the entry, where it goes, and the checks on the way.
 class TExtraction {
 public:
-  TExtraction(zip_t* archive, zip_uint64_t index, const std::string& name, const std::string& archiveName,
-              const std::string& path)
-      : FArchive(archive), FIndex(index), FName(name), FArchiveName(archiveName), FPath(path) {}
+  // An empty path reads the entry in memory only (Test).
+  TExtraction(const char* operation, zip_t* archive, zip_uint64_t index, const std::string& name,
+              const std::string& archiveName, const std::string& path)
+      : FOperation(operation), FArchive(archive), FIndex(index), FName(name), FArchiveName(archiveName), FPath(path) {}
 
   [[noreturn]] void Fail(const std::string& what) const {
-    throw EZipException("TZipFile.Extract: entry " + Quoted(FName) + " of " + Quoted(FArchiveName) + ": " + what);
+    throw EZipException(std::string(FOperation) + ": entry " + Quoted(FName) + " of " + Quoted(FArchiveName) + ": " +
+                        what);
   }
 
   TEntryPath SplitName(bool createSubdirs) const {
+    const std::string nothingOutside = FPath.empty() ? "" : "; nothing is written outside " + Quoted(FPath);
     if (FName.empty()) Fail("the name is empty");
-    if (FName.front() == '/') Fail("the name is absolute; nothing is written outside " + Quoted(FPath));
+    if (FName.front() == '/') Fail("the name is absolute" + nothingOutside);
     TEntryPath result;
     std::vector<std::string> parts;
     for (size_t start = 0; start <= FName.size();) {
       const size_t slash = std::min(FName.find('/', start), FName.size());
       const std::string part = FName.substr(start, slash - start);
-      if (part == "..") Fail("the name leads out of its folder (\"..\"); nothing is written outside " + Quoted(FPath));
+      if (part == "..") Fail("the name leads out of its folder (\"..\")" + nothingOutside);
       if (!part.empty() && part != ".") parts.push_back(part);
       start = slash + 1;
     }
@@ -208,8 +214,27 @@ public:
            std::to_string(available) + " bytes free");
   }
 
-  // Writes the entry's data to a new file in folder under a temporary name and returns that name;
-  // the caller renames it into place once everything checked out.
+  // Refuses what cannot be read (method, encryption) and what no picture can need, from the declared
+  // sizes; the data is held to its declared size while it is read.
+  void CheckReadable(const TZipEntryLayout& entry) const {
+    if (entry.Method != kStored && entry.Method != kDeflated && entry.Method != kDeflate64)
+      Fail("compression method " + std::to_string(entry.Method) +
+           " is not supported (only stored, deflate and deflate64)");
+    zip_stat_t stat;
+    if (zip_stat_index(FArchive, FIndex, 0, &stat) == 0 && (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
+        stat.encryption_method != ZIP_EM_NONE)
+      Fail("encrypted entries are not supported");
+    if (entry.Size > kZipEntryLimit)
+      Fail("it is refused: its " + std::to_string(entry.Size) + " bytes are more than any picture needs (at most " +
+           std::to_string(kZipEntryLimit) + ")");
+    if (entry.Size > kZipLargeEntry && entry.Size / kZipLargeEntryRatio > entry.CompressedSize)
+      Fail("it is refused: its " + std::to_string(entry.CompressedSize) + " compressed bytes would expand to " +
+           std::to_string(entry.Size) + ", more than " + std::to_string(kZipLargeEntryRatio) +
+           " times (a zip bomb)");
+  }
+
+  // Reads the entry's data into out (a new file under a temporary name that the caller renames into
+  // place once everything checked out), or nowhere when out is -1, checking its size and CRC.
   void WriteData(int out, uint64_t size, uint32_t crc, uint16_t method) {
     FOut = out;
     FLimit = size;
@@ -229,6 +254,10 @@ private:
     if (size > FLimit - FWritten)
       Fail("the data is longer than its declared size of " + std::to_string(FLimit) + " bytes (damaged data)");
     FCrc = static_cast<uint32_t>(crc32_z(FCrc, data, size));
+    if (FOut < 0) {
+      FWritten += size;
+      return;
+    }
     while (size) {
       const ssize_t n = write(FOut, data, size);
       if (n < 0 && errno == EINTR) continue;
@@ -279,11 +308,12 @@ private:
     }
   }
 
+  const char* FOperation;
   zip_t* FArchive;
   zip_uint64_t FIndex;
   const std::string& FName;
   const std::string& FArchiveName;
-  const std::string& FPath;
+  const std::string FPath;
   int FOut = -1;
   uint64_t FLimit = 0;
   uint64_t FWritten = 0;
@@ -323,27 +353,26 @@ std::string TZipFile::FileName(int Index) const {
   return FImpl->Names[static_cast<size_t>(Index)];
 }
 
+zip_uint64_t TZipFile::TImpl::IndexOf(const std::string& fileName, const char* operation) const {
+  if (!Archive) throw EZipException(std::string(operation) + ": no ZIP file is open");
+  const auto found = FirstByName.find(fileName);
+  if (found == FirstByName.end())
+    throw EZipException(std::string(operation) + ": there is no entry " + Quoted(fileName) + " in " +
+                        Quoted(ArchiveName));
+  return found->second;
+}
+
 void TZipFile::Extract(const std::string& FileName, const std::string& Path, bool CreateSubdirs) {
-  if (!FImpl->Archive) throw EZipException("TZipFile.Extract: no ZIP file is open");
-  const auto found = FImpl->FirstByName.find(FileName);
-  if (found == FImpl->FirstByName.end())
-    throw EZipException("TZipFile.Extract: there is no entry " + Quoted(FileName) + " in " +
-                        Quoted(FImpl->ArchiveName));
-  const zip_uint64_t index = found->second;
+  constexpr const char* kOperation = "TZipFile.Extract";
+  const zip_uint64_t index = FImpl->IndexOf(FileName, kOperation);
   const TZipEntryLayout& entry = FImpl->Layout.Entries[index];
-  TExtraction extraction(FImpl->Archive, index, FileName, FImpl->ArchiveName, Path);
+  TExtraction extraction(kOperation, FImpl->Archive, index, FileName, FImpl->ArchiveName, Path);
   const TEntryPath entryPath = extraction.SplitName(CreateSubdirs);
   if (entryPath.File.empty()) {
     extraction.OpenFolder(entryPath);
     return;
   }
-  if (entry.Method != kStored && entry.Method != kDeflated && entry.Method != kDeflate64)
-    extraction.Fail("compression method " + std::to_string(entry.Method) +
-                    " is not supported (only stored, deflate and deflate64)");
-  zip_stat_t stat;
-  if (zip_stat_index(FImpl->Archive, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
-      stat.encryption_method != ZIP_EM_NONE)
-    extraction.Fail("encrypted entries are not supported");
+  extraction.CheckReadable(entry);
 
   const TDescriptor folder = extraction.OpenFolder(entryPath);
   extraction.CheckFreeSpace(folder.Get(), entry.Size);
@@ -361,4 +390,14 @@ void TZipFile::Extract(const std::string& FileName, const std::string& Path, boo
     unlinkat(folder.Get(), temporary.c_str(), 0);
     throw;
   }
+}
+
+void TZipFile::Test(const std::string& FileName) {
+  constexpr const char* kOperation = "TZipFile.Test";
+  const zip_uint64_t index = FImpl->IndexOf(FileName, kOperation);
+  const TZipEntryLayout& entry = FImpl->Layout.Entries[index];
+  TExtraction extraction(kOperation, FImpl->Archive, index, FileName, FImpl->ArchiveName, std::string());
+  if (extraction.SplitName(true).File.empty()) return;
+  extraction.CheckReadable(entry);
+  extraction.WriteData(-1, entry.Size, entry.Crc, entry.Method);
 }

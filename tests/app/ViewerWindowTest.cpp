@@ -304,8 +304,7 @@ TEST_F(ViewerTest, ZipFileListsItsPictureEntriesAndClampsAtBothEnds) {
   EXPECT_EQ(ShownColor(), QColor(Qt::green));
   w.ShowNext();
   EXPECT_EQ(Banme(), "2/2枚目") << "no wrap in a ZIP file";
-  EXPECT_TRUE(std::filesystem::is_directory(Path("data/temp/sub")));
-  EXPECT_TRUE(std::filesystem::is_empty(Path("data/temp/sub"))) << "the extracted entry is deleted again";
+  EXPECT_FALSE(std::filesystem::exists(Path("data/temp"))) << "the extracted entry goes with its folders";
   w.ShowPrevious();
   w.ShowPrevious();
   EXPECT_EQ(Banme(), "1/2枚目");

@@ -169,6 +169,38 @@ TEST_F(ZipFileTest, HostileArchivesAreRefusedAndLeaveNothingBehind) {
   EXPECT_THROW(TZipFile().Open(Path("missing.zip"), zmRead), EZipException);
 }
 
+TEST_F(ZipFileTest, TestingAnEntryMakesEveryCheckOfExtractingItAndWritesNothing) {
+  if (!Have("zip")) GTEST_SKIP() << "zip missing";
+  Write("in/ok.txt", Compressible(100000));
+  ASSERT_EQ(Run("head -c 100M /dev/zero > zeros.bin && zip -q ../z.zip ok.txt zeros.bin && rm zeros.bin"), 0);
+  Write("crc.zip", StoredArchive("c.txt", "data", 0, Crc("data") ^ 1));
+  Write("up.zip", StoredArchive("../up.txt", "x", 0, Crc("x")));
+  struct TCase {
+    const char* Archive;
+    const char* Entry;
+    const char* Says;
+  };
+  for (const TCase& c : {TCase{"z.zip", "zeros.bin", "(a zip bomb)"}, TCase{"crc.zip", "c.txt", "CRC"},
+                         TCase{"up.zip", "../up.txt", "leads out of its folder"}}) {
+    TZipFile zip;
+    zip.Open(Path(c.Archive), zmRead);
+    for (bool extract : {false, true}) {
+      try {
+        extract ? zip.Extract(c.Entry, Path("out")) : zip.Test(c.Entry);
+        ADD_FAILURE() << c.Entry << " passed";
+      } catch (const EZipException& error) {
+        EXPECT_NE(std::string(error.what()).find(c.Says), std::string::npos) << error.what();
+      }
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("out")) && !std::filesystem::is_empty(Path("out")));
+  TZipFile zip;
+  zip.Open(Path("z.zip"), zmRead);
+  zip.Test("ok.txt");
+  EXPECT_FALSE(std::filesystem::exists(Path("ok.txt")));
+  EXPECT_THROW(zip.Test("missing.txt"), EZipException);
+}
+
 TEST_F(ZipFileTest, OverlappingEntriesAreRefused) {
   // Two central-directory entries that point at the same local header and data.
   const std::string one = StoredArchive("a.txt", "xxxx", 0, Crc("xxxx"));

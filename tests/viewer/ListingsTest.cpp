@@ -3,6 +3,7 @@
 #include "ModelTestSupport.h"
 
 #include "platform/kernel/Exceptions.h"
+#include "viewer/ExtractedEntry.h"
 
 using ListingsTest = ModelTest;
 
@@ -69,9 +70,49 @@ TEST_F(ListingsTest, AZipFileListsItsImageEntriesAndLeavesNothingExtracted) {
   EXPECT_EQ(Model.List.gazoBan(), 0);
   EXPECT_EQ(Model.Thumbs.thumHajime(), 0);
   EXPECT_EQ(Events.Captions.back(), Path("pictures.zip"));
-  // Every entry was extracted and deleted again; only the folder made for the subfolder stays.
-  EXPECT_TRUE(std::filesystem::is_empty(Model.ScratchFolder() + "/sub"));
+  EXPECT_FALSE(std::filesystem::exists(Model.ScratchFolder())) << "entries are checked in memory: nothing is written";
+}
+
+TEST_F(ListingsTest, AnEntryNoPictureNeedsStopsTheListingAndNothingOfItIsWritten) {
+  File("z/a.jpg");
+  File("z/c.jpg");
+  // 100 MiB of zeros deflate to 0.1 MB: over the ratio large entries may have. 1.1 GiB: over any picture.
+  ASSERT_TRUE(RunIn("z", "head -c 100M /dev/zero > b.bmp && zip -q ../ratio.zip a.jpg b.bmp c.jpg"));
+  ASSERT_TRUE(RunIn("z", "truncate -s 1100M b.bmp && zip -q -1 ../huge.zip a.jpg b.bmp c.jpg && rm b.bmp"));
+  for (const char* archive : {"ratio.zip", "huge.zip"}) {
+    Events.Messages.clear();
+    try {
+      Model.OpenFile(Path(archive));
+      ADD_FAILURE() << archive << " listed whole";
+    } catch (const Exception& error) {
+      EXPECT_NE(std::string(error.what()).find("\"b.bmp\""), std::string::npos) << error.what();
+      EXPECT_NE(std::string(error.what()).find("refused"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(Model.List.Entries(), std::vector<std::string>{"a.jpg"}) << archive << ": entries before it stay";
+    EXPECT_FALSE(std::filesystem::exists(Model.ScratchFolder())) << archive;
+  }
+}
+
+TEST_F(ListingsTest, AnExtractedEntryHasAFolderOfItsOwnThatGoesWithIt) {
+  File("z/sub/deep/a.jpg", "picture");
+  ASSERT_TRUE(RunIn("z", "zip -q -r ../sub.zip sub"));
+  {
+    const TExtractedEntry shown(Path("sub.zip"), "sub/deep/a.jpg", Model.ScratchFolder());
+    const TExtractedEntry cell(Path("sub.zip"), "sub/deep/a.jpg", Model.ScratchFolder());
+    EXPECT_NE(shown.Path(), cell.Path()) << "the same entry twice at once";
+    EXPECT_EQ(std::filesystem::path(shown.Path()).filename(), "a.jpg");
+    for (const TExtractedEntry* entry : {&shown, &cell}) {
+      std::ifstream in(entry->Path());
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "picture");
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(Model.ScratchFolder())) << "the entry's folders go with it";
+  // A scratch folder holding something else stays.
+  File("data/temp/kept.txt");
+  { const TExtractedEntry entry(Path("sub.zip"), "sub/deep/a.jpg", Model.ScratchFolder()); }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Model.ScratchFolder()), {}), 1);
+  EXPECT_THROW(TExtractedEntry(Path("sub.zip"), "sub/missing.jpg", Model.ScratchFolder()), Exception);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Model.ScratchFolder()), {}), 1) << "nor after a failure";
 }
 
 TEST_F(ListingsTest, ArchiveEntriesComeInTheFolderListingsOrderAndComicBooksAreArchives) {
