@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr const char* kOwnFolderPrefix = ".entry-";
+
 // A new folder of this extraction's own in the scratch folder. Another extraction may remove the
 // scratch folder when it empties it just as this one makes it, so a vanished folder is made again.
 std::string MakeOwnFolder(const std::string& ScratchFolder) {
@@ -18,7 +20,7 @@ std::string MakeOwnFolder(const std::string& ScratchFolder) {
   for (int attempt = 0; attempt < 5; ++attempt) {
     std::error_code ignored;
     std::filesystem::create_directories(ScratchFolder, ignored);
-    std::string pattern = ScratchFolder + "/.entry-XXXXXX";
+    std::string pattern = ScratchFolder + "/" + kOwnFolderPrefix + "XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (mkdtemp(name.data())) return name.data();
@@ -48,4 +50,16 @@ void TExtractedEntry::Remove() const {
   std::error_code error;
   std::filesystem::remove_all(FFolder, error);     // links in it go themselves, never what they point to
   std::filesystem::remove(FScratchFolder, error);  // only an empty folder goes
+}
+
+void TExtractedEntry::RemoveLeftovers(const std::string& ScratchFolder) {
+  std::error_code error;
+  std::filesystem::directory_iterator folder(ScratchFolder, error);
+  if (error) return;
+  std::vector<std::filesystem::path> leftovers;
+  for (const auto& item : folder)
+    if (item.path().filename().string().starts_with(kOwnFolderPrefix) && item.is_directory(error) && !item.is_symlink(error))
+      leftovers.push_back(item.path());
+  for (const auto& leftover : leftovers) std::filesystem::remove_all(leftover, error);
+  std::filesystem::remove(ScratchFolder, error);
 }

@@ -18,6 +18,10 @@ public:
   // The extracted file: its name and extension are the entry's.
   const std::string& Path() const { return FPath; }
 
+  // Removes the folders of extractions that a viewer ended midway left in the scratch folder, and the
+  // scratch folder when that became empty. Only while no other extraction runs in that folder.
+  static void RemoveLeftovers(const std::string& ScratchFolder);
+
 private:
   void Remove() const;
 

@@ -1,5 +1,7 @@
 #include "viewer/ViewerModel.h"
 
+#include "viewer/ExtractedEntry.h"
+
 #include "platform/files/PathText.h"
 #include "viewer/FolderListing.h"
 #include "viewer/ZipListing.h"
@@ -18,6 +20,7 @@ void TViewerModel::FirstShow(const std::string& DataFolder) {
   List.SetHyoujiMode(THyoujiMode::ImageFile);
   List.SetGazoBan(0);
   FAppFolda = DataFolder;
+  TExtractedEntry::RemoveLeftovers(ScratchFolder());
 }
 
 void TViewerModel::ApplySettings(const TViewerSettings& Settings) {
