@@ -1,6 +1,6 @@
 #include "viewer/ViewerModel.h"
 
-#include "viewer/ExtractedEntry.h"
+#include "decoding/ExtractedEntry.h"
 
 #include "platform/files/PathText.h"
 #include "viewer/FolderListing.h"

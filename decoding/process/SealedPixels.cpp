@@ -1,0 +1,24 @@
+#include "SealedPixels.h"
+
+#include "decoding/DecodeProtocol.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+
+#include <cerrno>
+#include <cstring>
+
+TUniqueFd SealedPixels(const QImage& Image) {
+  const auto bytes = static_cast<size_t>(Image.sizeInBytes());
+  TUniqueFd fd(memfd_create("tovasel-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  if (!fd.Valid() || ftruncate(fd.Get(), static_cast<off_t>(bytes)) != 0)
+    throw EDecodeProtocol(std::string("cannot make room for the decoded pixels: ") + std::strerror(errno));
+  void* rows = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd.Get(), 0);
+  if (rows == MAP_FAILED) throw EDecodeProtocol(std::string("cannot map room for the decoded pixels: ") + std::strerror(errno));
+  std::memcpy(rows, Image.constBits(), bytes);
+  // The write seal holds only once no writable mapping is left.
+  munmap(rows, bytes);
+  if (fcntl(fd.Get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
+    throw EDecodeProtocol(std::string("cannot seal the decoded pixels: ") + std::strerror(errno));
+  return fd;
+}
