@@ -7,9 +7,27 @@
 #include "platform/graphics/Picture.h"
 #include "spi/SPIs.h"
 
+#include <cstdio>
+#include <fstream>
+
 using namespace decodertest;
 
 namespace {
+
+// The name of the mapping that holds Address in this process ("/memfd:NAME (deleted)" for a memory
+// file), from the kernel's list of the process's mappings.
+std::string MappingOf(const void* Address) {
+  std::ifstream maps("/proc/self/maps");
+  const auto at = reinterpret_cast<uintptr_t>(Address);
+  for (std::string line; std::getline(maps, line);) {
+    uintptr_t start = 0, end = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx", &start, &end) == 2 && at >= start && at < end) {
+      const size_t name = line.find('/');
+      return name == std::string::npos ? "" : line.substr(name);
+    }
+  }
+  return "";
+}
 
 // The modules beside the program, loaded in this process too, for the decodes to compare with.
 TSPIs& InProcessModules() {
@@ -68,6 +86,7 @@ TEST_P(DecodedPicturesTest, ComeBackAsTheViewersOwnProcessDecodesThem) {
   ASSERT_EQ(picture.Outcome, TDecodeOutcome::Decoded) << picture.Message;
 
   const uchar* shared = picture.Image.constBits();
+  EXPECT_EQ(MappingOf(shared).rfind("/memfd:tovasel-picture", 0), 0u) << MappingOf(shared);
   TBitmap holder;
   TakeDecodedPicture(picture, holder);
   EXPECT_EQ(holder.Image().constBits(), shared) << "the holder copied the pixels";
