@@ -58,6 +58,8 @@ void TDecoderClient::Launch() {
   connect(FSocketNotifier.get(), &QSocketNotifier::activated, this, [this] { Readable(); });
   FEndNotifier = std::make_unique<QSocketNotifier>(FProcess.Ended.Get(), QSocketNotifier::Read);
   connect(FEndNotifier.get(), &QSocketNotifier::activated, this, [this] { ProcessEnded(); });
+  // Loading the modules runs their code too, and a module may loop there as well.
+  FTimeLimit.start(FOptions.TimeLimitMs);
 }
 
 TDecodeId TDecoderClient::Decode(const std::string& Path, bool Preview, TDone Done) {
@@ -142,6 +144,7 @@ void TDecoderClient::Received(const std::vector<uint8_t>& Packet, TUniqueFd Pixe
       if (FReady) throw EDecodeProtocol("a second ready message");
       const TDecoderReady ready = DecodeReady(Packet);
       FReady = true;
+      FTimeLimit.stop();
       FSandboxRules = ready.SandboxRules;
       const bool first = !FEverReady;
       FEverReady = true;

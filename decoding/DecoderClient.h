@@ -5,8 +5,8 @@
 // not copied) or with why there is none. A request can be cancelled: a queued one is dropped, the
 // answer to one in progress is thrown away.
 //
-// The process is expendable. When it dies (a module crashed it) or a request runs past the time
-// limit (a module loops), it is killed and started again; the request it was on counts as
+// The process is expendable. When it dies (a module crashed it), or a request or the loading of the
+// modules runs past the time limit (a module loops), it is killed and started again; the request it was on counts as
 // undecodable and the queued ones go to the new process. A module in whose call the process died
 // on kCrashesBeforeSkipping requests in a row is left out of every process started after that, for
 // as long as this client lives.

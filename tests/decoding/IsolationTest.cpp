@@ -78,6 +78,17 @@ TEST(RepeatedCrashes, CountOnlyInARow) {
   EXPECT_TRUE(client.SkippedModules().empty());
 }
 
+TEST(StallingModule, IsCutOffWhileTheModulesLoadAndLeftOutAfterRepeatedStalls) {
+  TDecoderTestFolder folder(TOVASEL_STALLING_MODULE_DIR);
+  RunShell("cd '" + folder.Path("") + "' && convert -size 4x4 xc:red BMP3:fine.bmp");
+  TDecoderOptions options = folder.Options();
+  options.TimeLimitMs = 1000;
+  TDecoderClient client(options);
+  const TDecodedPicture picture = DecodeNow(client, folder.Path("fine.bmp"));
+  EXPECT_EQ(picture.Outcome, TDecodeOutcome::Decoded) << picture.Message;
+  EXPECT_EQ(client.SkippedModules(), std::vector<std::string>{std::string(TOVASEL_STALLING_MODULE_DIR) + "/tvhostile-stall.spi"});
+}
+
 TEST(BrokenProgram, FailsEveryRequestInsteadOfRestartingForEver) {
   TDecoderTestFolder folder(HostileModuleFolder());
   TDecoderOptions options = folder.Options();

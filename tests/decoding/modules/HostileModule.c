@@ -4,6 +4,8 @@
    crash    "TVCRASH": writes through a null pointer in IsSupported
    hang     "TVHANG": loops for ever in GetPicture
    bomb     "TVBOMB": allocates 256 MB after 256 MB in GetPicture and writes to each, without bound
+   stall    loops for ever in GetPluginInfo, so in the loading of the modules (it is built into a
+            folder of its own, as it stalls every process that searches its folder)
    probe    "TVPROBE": tries in GetPicture what a sandboxed process must not do, and answers with a
             picture one pixel high, one pixel a try: white where the try succeeded, black where it
             was refused. The tries, in order: a TCP socket; a process (fork); a thread; a file made
@@ -30,6 +32,8 @@
 #define MODULE_MAGIC "TVBOMB\n"
 #elif defined(VARIANT_PROBE)
 #define MODULE_MAGIC "TVPROBE\n"
+#elif defined(VARIANT_STALL)
+#define MODULE_MAGIC "TVSTALL\n"
 #else
 #error a VARIANT_ macro names the variant
 #endif
@@ -49,6 +53,10 @@ static int MineFile(const char* fileName) {
 
 SPI_EXPORT int32_t GetPluginInfo(int32_t infoNo, char* buf, int32_t bufLen) {
   static const char* const texts[] = {"00IN", "Tovasel hostile test module", "*.tvh", "Tovasel hostile test picture"};
+#if defined(VARIANT_STALL)
+  for (volatile int forever = 1; forever;) {
+  }
+#endif
   if (infoNo < 0 || infoNo > 3 || bufLen <= 0) return 0;
   snprintf(buf, (size_t)bufLen, "%s", texts[infoNo]);
   return (int32_t)strlen(buf);
