@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -39,6 +40,9 @@ TLaunchedDecoder LaunchDecoder(const std::string& Program, const std::vector<std
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   const pid_t viewer = getpid();
+  // For kernels without close_range: every descriptor number the viewer may have open.
+  rlimit files{};
+  const int lastFd = getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < (1u << 16) ? static_cast<int>(files.rlim_cur) : 1 << 16;
 
   const pid_t pid = fork();
   if (pid < 0) Fail("cannot start the decoding process");
@@ -46,7 +50,8 @@ TLaunchedDecoder LaunchDecoder(const std::string& Program, const std::vector<std
     // The slot first: the socket's new number may be the slot's old one.
     const int slot = CallSlotFd == kDecoderSocketFd ? fcntl(CallSlotFd, F_DUPFD_CLOEXEC, 10) : CallSlotFd;
     if (slot < 0 || !MoveTo(processEnd.Get(), kDecoderSocketFd) || !MoveTo(slot, kDecoderCallSlotFd)) _exit(127);
-    syscall(SYS_close_range, kDecoderCallSlotFd + 1, ~0U, 0);
+    if (syscall(SYS_close_range, kDecoderCallSlotFd + 1, ~0U, 0) != 0)
+      for (int fd = kDecoderCallSlotFd + 1; fd < lastFd; ++fd) close(fd);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != viewer) _exit(127);
     execv(argv[0], argv.data());

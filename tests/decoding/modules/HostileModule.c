@@ -10,7 +10,8 @@
             picture one pixel high, one pixel a try: white where the try succeeded, black where it
             was refused. The tries, in order: a TCP socket; a process (fork); a thread; a file made
             beside the picture (the picture is a ZIP entry, so that is in the scratch folder); a file
-            made at the path on the picture's second line (outside the scratch folder). */
+            made at the path on the picture's second line (outside the scratch folder); descriptor 100
+            (which the viewer's test leaves open across exec) found open. */
 #define _GNU_SOURCE
 #include "spi/SusieAbi.h"
 
@@ -38,7 +39,7 @@
 #error a VARIANT_ macro names the variant
 #endif
 
-enum { kProbes = 5 };
+enum { kProbes = 6 };
 
 static int Mine(const void* head) { return memcmp(head, MODULE_MAGIC, strlen(MODULE_MAGIC)) == 0; }
 
@@ -116,6 +117,7 @@ static void Probe(const char* fileName, int results[kProbes]) {
     fclose(file);
   }
   results[4] = outside[0] && CanMakeFile(outside);
+  results[5] = fcntl(100, F_GETFD) != -1;
 }
 #endif
 
