@@ -15,6 +15,11 @@ TUniqueFd SealedPixels(const QImage& Image) {
     throw EDecodeProtocol(std::string("cannot make room for the decoded pixels: ") + std::strerror(errno));
   void* rows = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd.Get(), 0);
   if (rows == MAP_FAILED) throw EDecodeProtocol(std::string("cannot map room for the decoded pixels: ") + std::strerror(errno));
+#ifdef MADV_POPULATE_WRITE
+  // Fresh shared pages cost more than the copy itself when faulted in one by one (a 72 MB picture:
+  // ~100 ms against ~73 ms made present in bulk first, here); a kernel that cannot populate faults.
+  madvise(rows, bytes, MADV_POPULATE_WRITE);
+#endif
   std::memcpy(rows, Image.constBits(), bytes);
   // The write seal holds only once no writable mapping is left.
   munmap(rows, bytes);
