@@ -106,7 +106,10 @@ void TDecoderClient::SendNext() {
   try {
     SendPacket(FProcess.Socket.Get(), EncodeRequest(FInFlight->Request));
   } catch (const EDecodeProtocol&) {
-    Kill();  // a process that cannot take a request is ended; its end answers this one
+    // A process that cannot take a request is ending or is ended; the next one gets the request.
+    FQueue.push_front(std::move(*FInFlight));
+    FInFlight.reset();
+    Kill();
     return;
   }
   FTimeLimit.start(FOptions.TimeLimitMs);
@@ -197,6 +200,8 @@ void TDecoderClient::Kill() {
 }
 
 void TDecoderClient::ProcessEnded() {
+  // What the process said before it ended counts: its end may be seen before its last answer is read.
+  if (FSocketNotifier && FSocketNotifier->isEnabled()) Readable();
   FEndNotifier.reset();
   FSocketNotifier.reset();
   FTimeLimit.stop();
