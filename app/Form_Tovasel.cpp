@@ -4,7 +4,7 @@
 #include "SpeedButton.h"
 #include "dropfile/DropFile.h"
 #include "platform/desktop/MessageBox.h"
-#include "spi/SPIs.h"
+#include "decoding/DecoderClient.h"
 #include "app/ImageControl.h"
 #include "app/ZoomView.h"
 #include "platform/files/PathText.h"
@@ -53,10 +53,11 @@ QLabel* ToolBarLabel(const char* Caption, QWidget* Parent) {
 
 }  // namespace
 
-TForm_Tovasel::TForm_Tovasel(std::vector<std::string> Arguments, TProgramFiles Files, QWidget* Parent)
+TForm_Tovasel::TForm_Tovasel(std::vector<std::string> Arguments, TProgramFiles Files, TDecoderClient& Decoder,
+                             QWidget* Parent)
     : QMainWindow(Parent),
       Model(TViewerEvents{ShowInformation, [this](const std::string& Text) { setWindowTitle(QString::fromStdString(Text)); }}),
-      FArguments(std::move(Arguments)), FFiles(std::move(Files)) {
+      FDecoder(Decoder), FArguments(std::move(Arguments)), FFiles(std::move(Files)) {
   setObjectName(kWindowClassName);
   setWindowTitle("Form_Tovasel");
   resize(1009, 724);
@@ -66,7 +67,13 @@ TForm_Tovasel::TForm_Tovasel(std::vector<std::string> Arguments, TProgramFiles F
   OKRightDlg = new TOKRightDlg(this);
 }
 
-TForm_Tovasel::~TForm_Tovasel() { FDrop1->Detach(pnlGamen); }
+TForm_Tovasel::~TForm_Tovasel() {
+  FDrop1->Detach(pnlGamen);
+  // No answer may come back to a window that is gone.
+  ForgetDecodedEntries();
+  FThumbPages.reset();
+  FDecoder.OnModulesSearched = nullptr;
+}
 
 void TForm_Tovasel::CreateControls() {
   auto* client = new QWidget(this);
@@ -223,22 +230,11 @@ void TForm_Tovasel::FormCreate() {
     myDropReceived(Sender, Control, FileNames);
   });
   FDrop1->Attach(pnlGamen);
-  SearchModules();
-}
-
-void TForm_Tovasel::SearchModules() {
-  FSPIs = std::make_unique<TSPIs>();
-  FSPIs->SetGraphicPreview(false);
-  FSPIs->SetEnabledUnicodeAPI(false);
-  FSPIs->SetSearchOptions({spsSusieDir, spsAppDir});
-  // A module that makes the search fail must not cost the user the viewer: the modules found until
-  // then stay loaded.
-  try {
-    FSPIs->Clear();
-    FSPIs->Search("*.spi");
-  } catch (const Exception& error) {
-    ShowMessageBox(kMessageTitle, error.Message(), TMessageBoxIcon::Error);
-  }
+  // The decoding process searches the modules; an error that stopped its search is reported as the
+  // window's own search reported it. The modules found until then stay loaded.
+  FDecoder.OnModulesSearched = [](const std::string& SearchError) {
+    if (!SearchError.empty()) ShowMessageBox(kMessageTitle, SearchError, TMessageBoxIcon::Error);
+  };
 }
 
 void TForm_Tovasel::showEvent(QShowEvent* Event) {

@@ -4,7 +4,9 @@
 // them to the viewer's model (Model), and draws what the model says. The members of each concern
 // (opening, navigation, rendering, settings ...) are defined in that concern's own file.
 
+#include "decoding/DecodedPicture.h"
 #include "platform/desktop/UserFolders.h"
+#include "viewer/PicturesAhead.h"
 #include "viewer/ViewerModel.h"
 
 #include <QMainWindow>
@@ -12,7 +14,10 @@
 #include <array>
 #include <functional>
 
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,10 +28,10 @@ class QSlider;
 class QSplitter;
 class QTimer;
 class QToolButton;
+class TDecoderClient;
 class TDropFile;
 class TImage;
 class TOKRightDlg;
-class TSPIs;
 class TSpeedButton;
 class TThumbnailPages;
 class TZoomView;
@@ -46,8 +51,9 @@ class TForm_Tovasel : public QMainWindow {
 
 public:
   // Arguments: the command line after the program's own path. Files: where the settings file and the
-  // scratch folder are.
-  TForm_Tovasel(std::vector<std::string> Arguments, TProgramFiles Files, QWidget* Parent = nullptr);
+  // scratch folder are. Decoder: the decoding process's client, which outlives the window.
+  TForm_Tovasel(std::vector<std::string> Arguments, TProgramFiles Files, TDecoderClient& Decoder,
+                QWidget* Parent = nullptr);
   ~TForm_Tovasel() override;
 
   TViewerModel Model;
@@ -94,7 +100,6 @@ public:
   QToolButton* sbtnRight2;
   QToolButton* sbtnRight3;
   // Non-visual parts.
-  std::unique_ptr<TSPIs> FSPIs;
   QMenu* PopupMenu1;
   QMenu* PMenuTime;
   QTimer* Timer1;
@@ -132,12 +137,15 @@ public:
 
   // Navigation and the position display.
   void FZgazoMaeTugi(THyoujiMode fOrZ, int32_t maetugi, int32_t dban);
-  void gazoMaeTugi(int32_t maetugi, int32_t dban);
-  void ZIPfilHyouji(TImage& imag1, TImage& imag2, int32_t maetugi, const std::string& ofilmei, int32_t dban);
+  // Take the step and ask for the entry's picture; false when the list did not move.
+  bool gazoMaeTugi(int32_t maetugi, int32_t dban);
+  bool ZIPfilHyouji(TImage& imag1, TImage& imag2, int32_t maetugi, const std::string& ofilmei, int32_t dban);
   void lblbanmeKak(int32_t b);
-  // Loads a file into the holder and draws it fitted; a file that cannot be loaded empties the holder
-  // and leaves the screen as it was.
-  void ShowPicture(TImage& Holder, TImage& Shown, const std::string& Path);
+  // Makes the holder hold a decoded picture and draws it fitted; a picture that could not be decoded
+  // empties the holder and the screen, and the picture area says so.
+  void ShowPicture(TImage& Holder, TImage& Shown, TDecodedPicture& Picture);
+  // Whether the shown entry's picture is still being decoded.
+  bool PicturePending() const { return FAwaitedKey.has_value(); }
   // Empties the holder and the screen; the size label reads "0 x 0".
   void ShowNoPicture(TImage& Holder, TImage& Shown);
   void ListBox1Click();
@@ -225,10 +233,9 @@ private:
   void BindToolBar();
   void CreateThumbnailStrip();
   void CreateImageControl();
-  void ThumLoadCell(int32_t ist, int i);
+  bool ThumLoadCell(int32_t ist, int i, std::function<void()> Loaded);
   void NewTimeItemCreate();
   void SlideshowFirstShow();
-  void SearchModules();
   // Shows the holder's picture at Scale with the picture point under Anchor (a point of the picture
   // area) kept where it is; a scale at or below the fit is the fit.
   void ZoomTo(double Scale, QPointF Anchor);
@@ -247,10 +254,42 @@ private:
   void ShowListing(const std::function<void()>& Listing);
   // Selects the shown entry without running the list's click handler.
   void SelectShown();
+  // Finishes a step once its picture is drawn: the list selection, the track bar, the labels and the
+  // marked cell follow, and the entries around are decoded ahead.
+  void StepShown();
+  // Shows the list entry at Index: at once when it was decoded ahead, else when its decode arrives,
+  // superseding the step before. Shown then finishes the step with the picture.
+  void ShowEntry(int32_t Index, std::function<void(TDecodedPicture&)> Shown);
+  // Asks the decoding process for the list entry at Index, full or reduced.
+  TDecodeId DecodeListEntry(int32_t Index, bool Preview, std::function<void(TDecodedPicture&)> Done);
+  // The shown entry and those worth decoding ahead around it in the direction of the last step, with
+  // their list indexes.
+  std::vector<std::pair<int32_t, std::string>> EntriesAround(int32_t Shown) const;
+  // Lets go of the pictures held for entries that are not around Shown.
+  void HoldOnlyAround(int32_t Shown);
+  // After a step: has the entries around the shown one decoded ahead, and lets go of the rest.
+  void DecodeAhead();
+  void AheadAnswered(const std::string& Key, TDecodedPicture& Picture);
+  // Drops what was decoded and asked for on behalf of the list shown before.
+  void ForgetDecodedEntries();
 
   bool TrackBar1Tag = false;    // set while the viewer itself sets the track bar's range and position
   bool listClickGuard = false;  // set while the viewer itself moves the list selection
   bool firstShowDone = false;   // the first show's set-up has run
+  TDecoderClient& FDecoder;
+  // The full pictures decoded ahead, by list entry, the requests for them still out, and the entry
+  // whose picture a step waits for, with what finishes that step.
+  // Four pictures and 512 MiB: the shown one, two ahead and one behind of 24 megapixels fit, with room
+  // for larger ones; a 100-megapixel scan (400 MB) is held alone.
+  TPicturesAhead<TDecodedPicture> FAhead{4, uint64_t{512} << 20};
+  std::map<std::string, TDecodeId> FAheadRequests;
+  // Entries of this list whose picture could not be held (undecodable, or beyond the budget): they
+  // are decoded again only when shown.
+  std::set<std::string> FNotHeld;
+  std::optional<std::string> FAwaitedKey;
+  std::function<void(TDecodedPicture&)> FAwaitedShown;
+  int FStepDirection = 1;
+  TDecodeId FThumbRequest = 0;
   std::unique_ptr<TThumbnailPages> FThumbPages;
   std::vector<std::string> FArguments;
   TProgramFiles FFiles;

@@ -1,12 +1,11 @@
 // Moving through the image list: every command ends in FZgazoMaeTugi, which has the model take the
-// step, loads and draws the entry, and brings the list selection, the track bar and the labels into
-// step. Files on disk are loaded where they are; a ZIP entry is extracted to the scratch folder for
-// as long as it loads.
+// step and asks for the entry's picture. When the picture is there (at once when it was decoded
+// ahead), it is drawn and the list selection, the track bar and the labels come into step.
 
 #include "app/Form_Tovasel.h"
 #include "app/ImageControl.h"
+#include "app/TovaselApplication.h"
 #include "platform/files/PathText.h"
-#include "decoding/ExtractedEntry.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -50,51 +49,68 @@ void TForm_Tovasel::SyncTrackBar() {
 }
 
 void TForm_Tovasel::FZgazoMaeTugi(THyoujiMode fOrZ, int32_t maetugi, int32_t dban) {
-  if (fOrZ == THyoujiMode::ImageFile || fOrZ == THyoujiMode::Folder)
-    gazoMaeTugi(maetugi, dban);
-  else if (fOrZ == THyoujiMode::ZipFile)
-    ZIPfilHyouji(*Image1, *Image2, maetugi, Model.openFilmei(), dban);
+  // A jump reads on forward from where it lands.
+  FStepDirection = maetugi == 0 && dban < 0 ? -1 : 1;
+  if (fOrZ == THyoujiMode::ImageFile || fOrZ == THyoujiMode::Folder) {
+    if (gazoMaeTugi(maetugi, dban)) return;
+  } else if (fOrZ == THyoujiMode::ZipFile) {
+    if (ZIPfilHyouji(*Image1, *Image2, maetugi, Model.openFilmei(), dban)) return;
+  }
   SyncTrackBar();
   MarkShownCell();
 }
 
-void TForm_Tovasel::gazoMaeTugi(int32_t maetugi, int32_t dban) {
-  if (!Model.List.Step(maetugi, dban)) return;
+void TForm_Tovasel::StepShown() {
+  SelectShown();
+  SyncTrackBar();
+  MarkShownCell();
+  DecodeAhead();
+}
+
+bool TForm_Tovasel::gazoMaeTugi(int32_t maetugi, int32_t dban) {
+  if (!Model.List.Step(maetugi, dban)) return false;
   const std::string path = Model.List.Entry(Model.List.gazoBan());
   lblFilmei->setText(QString::fromStdString(FileNamePart(path)));
-  ShowPicture(*Image1, *Image2, path);
-  SelectShown();
+  ShowEntry(Model.List.gazoBan(), [this](TDecodedPicture& Picture) {
+    ShowPicture(*Image1, *Image2, Picture);
+    StepShown();
+  });
+  return true;
 }
 
-void TForm_Tovasel::ZIPfilHyouji(TImage& imag1, TImage& imag2, int32_t maetugi, const std::string& ofilmei,
+bool TForm_Tovasel::ZIPfilHyouji(TImage& imag1, TImage& imag2, int32_t maetugi, const std::string& ofilmei,
                                  int32_t dban) {
-  if (!Model.List.Step(maetugi, dban)) return;
+  if (!Model.List.Step(maetugi, dban)) return false;
   const std::string name = Model.List.Entry(Model.List.gazoBan());
   lblFilmei->setText(QString::fromStdString(name));
-  {
-    const TExtractedEntry entry(ofilmei, name, Model.ScratchFolder());
-    ShowPicture(imag1, imag2, entry.Path());
-    lblFilmei->setText(QString::fromStdString(FileNamePart(entry.Path())));
-  }
-  SelectShown();
+  ShowEntry(Model.List.gazoBan(), [this, &imag1, &imag2, name, ofilmei](TDecodedPicture& Picture) {
+    // An entry that cannot be extracted is an error of the archive, reported as such; what was shown
+    // stays.
+    if (Picture.Outcome == TDecodeOutcome::ArchiveError) {
+      TTovaselApplication::ShowError(Picture.Message);
+      return;
+    }
+    ShowPicture(imag1, imag2, Picture);
+    lblFilmei->setText(QString::fromStdString(FileNamePart(name)));
+    StepShown();
+  });
+  return true;
 }
 
-void TForm_Tovasel::ShowPicture(TImage& Holder, TImage& Shown, const std::string& Path) {
-  try {
-    // The previous picture is let go first, as a failed load would drop it anyway: two large
-    // pictures are never held at once, and the new one is decoded into the memory the old one freed.
-    ZoomFit();  // which also lets the zoomed view's share of the picture go
-    Holder.Picture.SetGraphic(std::unique_ptr<TGraphic>());
-    Holder.Picture.LoadFromFile(Path);
-    myGazoRedraw(Holder, Shown);
-    lblNoPicture->hide();
-    lblOkisa->setText(QString("%1 x %2").arg(Holder.Picture.Width()).arg(Holder.Picture.Height()));
-  } catch (const std::exception&) {
+void TForm_Tovasel::ShowPicture(TImage& Holder, TImage& Shown, TDecodedPicture& Picture) {
+  ZoomFit();  // which also lets the zoomed view's share of the picture go
+  if (Picture.Outcome != TDecodeOutcome::Decoded) {
     // No dialog, but no earlier picture under this entry's name either: the picture area says it.
     ShowNoPicture(Holder, Shown);
     lblNoPicture->setGeometry(ScrollBox1->rect());
     lblNoPicture->show();
+    return;
   }
+  Holder.Picture.SetGraphic(std::unique_ptr<TGraphic>());  // nothing of the previous picture stays
+  TakeDecodedPicture(Picture, Holder.Picture.Bitmap());
+  myGazoRedraw(Holder, Shown);
+  lblNoPicture->hide();
+  lblOkisa->setText(QString("%1 x %2").arg(Holder.Picture.Width()).arg(Holder.Picture.Height()));
 }
 
 void TForm_Tovasel::ShowNoPicture(TImage& Holder, TImage& Shown) {

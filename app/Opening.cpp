@@ -8,6 +8,7 @@
 #include <QListWidget>
 
 void TForm_Tovasel::ShowList() {
+  ForgetDecodedEntries();
   QStringList items;
   items.reserve(static_cast<qsizetype>(ListCount()));
   for (const std::string& entry : Model.List.Entries()) items.append(QString::fromStdString(entry));

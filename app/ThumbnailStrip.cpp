@@ -1,11 +1,12 @@
 // The thumbnail strip: ten cells of consecutive list entries under the picture, paged by 10, 20 or 30
-// entries (the model's paging). A page's pictures arrive one by one after the paging command has
-// returned (see ThumbnailPages.h); a click on a cell shows its entry.
+// entries (the model's paging). A page's pictures are decoded by the decoding process and arrive one
+// by one after the paging command has returned (see ThumbnailPages.h); a click on a cell shows its
+// entry.
 
 #include "app/Form_Tovasel.h"
 #include "app/ImageControl.h"
 #include "platform/graphics/Bitmap.h"
-#include "decoding/ExtractedEntry.h"
+#include "decoding/DecoderClient.h"
 #include "viewer/FitSize.h"
 #include "viewer/ThumbnailPages.h"
 
@@ -63,7 +64,10 @@ void TForm_Tovasel::CreateThumbnailStrip() {
   connect(sbtnRight, &QToolButton::clicked, this, [this] { ThumTugi(10); });
   connect(sbtnRight2, &QToolButton::clicked, this, [this] { ThumTugi(20); });
   connect(sbtnRight3, &QToolButton::clicked, this, [this] { ThumTugi(30); });
-  FThumbPages = std::make_unique<TThumbnailPages>(kThumbnailCells, [this](int32_t ist, int i) { ThumLoadCell(ist, i); });
+  FThumbPages = std::make_unique<TThumbnailPages>(
+      kThumbnailCells,
+      [this](int32_t ist, int i, std::function<void()> Loaded) { return ThumLoadCell(ist, i, std::move(Loaded)); },
+      [this] { FDecoder.Cancel(FThumbRequest); });
 }
 
 void TForm_Tovasel::CreateImageControl() {
@@ -135,27 +139,23 @@ void TForm_Tovasel::ThumDraw(int32_t ist) {
   QApplication::restoreOverrideCursor();
 }
 
-void TForm_Tovasel::ThumLoadCell(int32_t ist, int i) {
+bool TForm_Tovasel::ThumLoadCell(int32_t ist, int i, std::function<void()> Loaded) {
   TImage* cell = thumImage[static_cast<size_t>(i)];
   const int index = ist + i;
-  if (!cell || index < 0 || index >= ListCount()) return;  // past the end of the list: the cell stays empty
-  const std::string item = Model.List.Entry(index);
+  if (!cell || index < 0 || index >= ListCount()) return false;  // past the end of the list: the cell stays empty
   const bool fromArchive = Model.List.hyoujiMode() == THyoujiMode::ZipFile;
-  // A picture that cannot be loaded leaves its cell empty, without a word.
-  try {
-    // Cells ask the modules for their reduced decode where they have one.
-    const TLoadOptions preview{.Preview = true};
-    TPicture loaded;
-    if (fromArchive) {
-      const TExtractedEntry entry(Model.openFilmei(), item, Model.ScratchFolder());
-      loaded.LoadFromFile(entry.Path(), preview);
-    } else {
-      loaded.LoadFromFile(item, preview);
+  // Cells ask the modules for their reduced decode where they have one. A picture that cannot be
+  // decoded leaves its cell empty, without a word.
+  FThumbRequest = DecodeListEntry(index, true, [this, cell, index, fromArchive, Loaded](TDecodedPicture& Picture) {
+    if (Picture.Outcome == TDecodeOutcome::Decoded) {
+      TBitmap decoded;
+      TakeDecodedPicture(Picture, decoded);
+      cell->Picture.SetGraphic(ReducedForCell(decoded, cell->devicePixelRatioF()));
+      cell->setToolTip(QString::number(fromArchive ? index + 1 : index));
     }
-    cell->Picture.SetGraphic(ReducedForCell(loaded.Bitmap(), cell->devicePixelRatioF()));
-    cell->setToolTip(QString::number(fromArchive ? index + 1 : index));
-  } catch (const std::exception&) {
-  }
+    Loaded();
+  });
+  return true;
 }
 
 void TForm_Tovasel::MyImageClick(QObject* Sender) {

@@ -4,9 +4,11 @@
 
 #include "Form_Tovasel.h"
 #include "TovaselApplication.h"
+#include "decoding/DecoderClient.h"
 #include "platform/desktop/SingleInstance.h"
 
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,18 @@ constexpr const char* kMutexName = "MyUniqueAppMutex_Tovasel";
 
 int RunViewer(int argc, char** argv, std::vector<std::string> arguments) {
   TTovaselApplication application(argc, argv);
-  TForm_Tovasel window(std::move(arguments), TProgramFiles::OfThisProgram());
+  const TProgramFiles files = TProgramFiles::OfThisProgram();
+  // The decoding process starts first, and loads its modules while the window is built. Without it
+  // the viewer could show nothing: that is said, and the viewer ends.
+  std::unique_ptr<TDecoderClient> decoder;
+  try {
+    decoder = std::make_unique<TDecoderClient>(
+        TDecoderOptions{.Program = {}, .ScratchFolder = ScratchFolderIn(files.DataFolder)});
+  } catch (const std::exception& error) {
+    TTovaselApplication::ShowError(error.what());
+    return 1;
+  }
+  TForm_Tovasel window(std::move(arguments), files, *decoder);
   TWindowEndpoint endpoint(
       kWindowClassName, [&window] { window.close(); },
       [&window] {

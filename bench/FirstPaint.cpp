@@ -5,6 +5,7 @@
 // stays, for timing from outside (tovasel_screen_watch). Usage: tovasel_first_paint PATH [STEPS]
 
 #include "app/Form_Tovasel.h"
+#include "decoding/DecoderClient.h"
 #include "app/TovaselApplication.h"
 #include "app/ImageControl.h"
 
@@ -46,7 +47,8 @@ int main(int argc, char** argv) {
   // A settings file of its own, so that earlier runs change nothing.
   const QTemporaryDir scratch;
   const std::string folder = scratch.path().toStdString();
-  TForm_Tovasel window({argv[1]}, TProgramFiles{folder + "/Tovasel.ini", folder});
+  TDecoderClient decoder(TDecoderOptions{.Program = {}, .ScratchFolder = ScratchFolderIn(folder)});
+  TForm_Tovasel window({argv[1]}, TProgramFiles{folder + "/Tovasel.ini", folder}, decoder);
   TPaintWatch watch(window, steps);
   if (steps > 0) window.Image2->installEventFilter(&watch);
   window.show();

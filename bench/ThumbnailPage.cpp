@@ -4,6 +4,7 @@
 // Usage: tovasel_thumbnail_page FOLDER (at least ten pictures)
 
 #include "app/Form_Tovasel.h"
+#include "decoding/DecoderClient.h"
 #include "app/TovaselApplication.h"
 #include "bench/ResidentMemory.h"
 #include "platform/graphics/Bitmap.h"
@@ -33,7 +34,8 @@ int main(int argc, char** argv) {
   TTovaselApplication application(argc, argv);
   const QTemporaryDir scratch;
   const std::string folder = scratch.path().toStdString();
-  TForm_Tovasel window({argv[1]}, TProgramFiles{folder + "/Tovasel.ini", folder});
+  TDecoderClient decoder(TDecoderOptions{.Program = {}, .ScratchFolder = ScratchFolderIn(folder)});
+  TForm_Tovasel window({argv[1]}, TProgramFiles{folder + "/Tovasel.ini", folder}, decoder);
   window.show();
 
   QElapsedTimer clock, sinceTick;

@@ -4,6 +4,7 @@
 // adds to the resident memory. Usage: tovasel_zoom_pan PICTURE
 
 #include "app/Form_Tovasel.h"
+#include "decoding/DecoderClient.h"
 #include "app/TovaselApplication.h"
 #include "bench/ResidentMemory.h"
 #include "app/ZoomView.h"
@@ -54,7 +55,8 @@ int main(int argc, char** argv) {
   const std::string folder = scratch.path().toStdString();
   // A window of a large screen's size: the view paints what it shows, so its size is the cost.
   std::ofstream(folder + "/Tovasel.ini") << "[form]\ntop=0\nleft=0\nheight=1080\nwidth=1920\n";
-  TForm_Tovasel window({argv[1]}, TProgramFiles{folder + "/Tovasel.ini", folder});
+  TDecoderClient decoder(TDecoderOptions{.Program = {}, .ScratchFolder = ScratchFolderIn(folder)});
+  TForm_Tovasel window({argv[1]}, TProgramFiles{folder + "/Tovasel.ini", folder}, decoder);
   window.show();
   QTimer::singleShot(500, [&] {  // after the first picture is on screen
     const long before = ResidentKilobytes();

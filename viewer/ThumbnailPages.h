@@ -1,24 +1,23 @@
 #pragma once
-// The page requests of the thumbnail strip. Each request runs as a task on a thread pool of its own
-// that hands the ten cell loads, one after another, to the user-interface thread and waits for each;
-// between two cell loads the window handles its input. Only the newest request loads cells: a cell
-// load of a superseded request changes nothing and ends its task. Destroying the pages stops every
-// pending request before anything it would touch goes.
+// The page requests of the thumbnail strip. A request loads the page's cells one after another, in
+// order: each cell's load is started when the one before it has finished, and finishes from the
+// event loop, so the window handles its input between two cells and never waits for one. Only the
+// newest request loads cells: a newer request cancels the load in progress of the one it supersedes.
 
-#include <QObject>
-#include <QThreadPool>
-
-#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <memory>
 
 class TThumbnailPages {
 public:
-  // Load(ist, i) loads cell i of the page that starts at list index ist, on the user-interface thread.
-  using TCellLoad = std::function<void(int32_t ist, int cell)>;
+  // Load(ist, i, Loaded) starts loading cell i of the page that starts at list index ist. It returns
+  // false when the cell has nothing to load; otherwise it returns true and calls Loaded from the
+  // event loop once the cell is done, whether it got a picture or not.
+  using TCellLoad = std::function<bool(int32_t ist, int cell, std::function<void()> Loaded)>;
+  // Cancels the cell load in progress: its Loaded is never called.
+  using TCellCancel = std::function<void()>;
 
-  TThumbnailPages(int Cells, TCellLoad Load);
+  TThumbnailPages(int Cells, TCellLoad Load, TCellCancel Cancel);
+  // Cancels the load in progress.
   ~TThumbnailPages();
   TThumbnailPages(const TThumbnailPages&) = delete;
   TThumbnailPages& operator=(const TThumbnailPages&) = delete;
@@ -26,17 +25,16 @@ public:
   // Starts a request for the page at ist and returns at once; earlier requests are superseded.
   void Request(int32_t ist);
   // Whether a request still has cells to load.
-  bool Pending() const { return FPool.activeThreadCount() > 0; }
+  bool Pending() const { return FLoading || FNextCell < FCells; }
 
 private:
-  struct TShared {
-    std::atomic<uint64_t> Latest{0};
-    std::atomic<bool> Closed{false};
-  };
+  void LoadOn(uint64_t Request);
 
   int FCells;
   TCellLoad FLoad;
-  std::shared_ptr<TShared> FShared = std::make_shared<TShared>();
-  QObject FReceiver;  // lives on the user-interface thread: the hand-backs run in its context
-  QThreadPool FPool;
+  TCellCancel FCancel;
+  uint64_t FLatest = 0;
+  int32_t FIst = 0;
+  int FNextCell;
+  bool FLoading = false;
 };

@@ -1,7 +1,5 @@
 #include "viewer/ViewerModel.h"
 
-#include "decoding/ExtractedEntry.h"
-
 #include "platform/files/PathText.h"
 #include "viewer/FolderListing.h"
 #include "viewer/ZipListing.h"
@@ -20,7 +18,6 @@ void TViewerModel::FirstShow(const std::string& DataFolder) {
   List.SetHyoujiMode(THyoujiMode::ImageFile);
   List.SetGazoBan(0);
   FAppFolda = DataFolder;
-  TExtractedEntry::RemoveLeftovers(ScratchFolder());
 }
 
 void TViewerModel::ApplySettings(const TViewerSettings& Settings) {
@@ -33,7 +30,9 @@ void TViewerModel::StoreSettings(TViewerSettings& Settings) const {
   Settings.zipFilMei = FOpenFilmei;
 }
 
-std::string TViewerModel::ScratchFolder() const { return FAppFolda + "/temp"; }
+std::string ScratchFolderIn(const std::string& DataFolder) { return DataFolder + "/temp"; }
+
+std::string TViewerModel::ScratchFolder() const { return ScratchFolderIn(FAppFolda); }
 
 std::string TViewerModel::WallpaperFileName() const { return FAppFolda + "/壁紙用画像ファイル.bmp"; }
 

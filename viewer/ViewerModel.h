@@ -35,6 +35,9 @@ struct TListPanel {
   int32_t listWidth = 200;
 };
 
+// Where ZIP entries are extracted while they are shown, in the folder of the program's files.
+std::string ScratchFolderIn(const std::string& DataFolder);
+
 class TViewerModel {
 public:
   explicit TViewerModel(TViewerEvents Events) : FEvents(std::move(Events)) {}

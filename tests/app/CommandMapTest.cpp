@@ -79,7 +79,11 @@ protected:
     while (cells.size() < 10) cells.push_back("-");
     return cells;
   }
-  void Click(QWidget* widget) const { QTest::mouseClick(widget, Qt::LeftButton); }
+  // A click, and what it shows settled.
+  void Click(QWidget* widget) const {
+    QTest::mouseClick(widget, Qt::LeftButton);
+    Settle();
+  }
   QToolButton* Pager(const char* name) const { return Window->findChild<QToolButton*>(name); }
 };
 
@@ -252,7 +256,9 @@ TEST_F(CommandMapTest, ZipThumbnailsCountFromOneAndLeaveNothingInTheScratchFolde
   Key(&w, Qt::Key_M);
   WaitForThumbnails();
   EXPECT_EQ(Cells(), (std::vector<std::string>{"1", "2", "-", "4", "-", "-", "-", "-", "-", "-"}));
-  EXPECT_FALSE(std::filesystem::exists(w.Model.ScratchFolder())) << "the undecodable entry is deleted too";
+  EXPECT_TRUE(ScratchFolderHoldsNothing()) << "the undecodable entry is deleted too";
+  End();
+  EXPECT_FALSE(std::filesystem::exists(Path("data/temp"))) << "the scratch folder goes with the viewer";
 }
 
 TEST_F(CommandMapTest, SlideshowWrapsInAFolderAndStopsAtTheEndOfAZipFile) {
@@ -262,6 +268,7 @@ TEST_F(CommandMapTest, SlideshowWrapsInAFolderAndStopsAtTheEndOfAZipFile) {
   std::vector<std::string> shown;
   for (int i = 0; i < 4; ++i) {
     w.Timer1Timer();
+    Settle();
     shown.push_back(Filmei());
   }
   EXPECT_EQ(shown, (std::vector<std::string>{"p01.bmp", "p02.bmp", "p00.bmp", "p01.bmp"}));
@@ -275,6 +282,7 @@ TEST_F(CommandMapTest, SlideshowWrapsInAFolderAndStopsAtTheEndOfAZipFile) {
   shown.clear();
   for (int i = 0; i < 3; ++i) {
     w.Timer1Timer();
+    Settle();
     shown.push_back(Banme());
   }
   EXPECT_EQ(shown, (std::vector<std::string>{"2/2枚目", "2/2枚目", "2/2枚目"}));
@@ -400,6 +408,7 @@ TEST_F(CommandMapTest, DeleteMovesTheShownFileToTheTrashAfterAskingAndShowsTheNe
   Picture("z/p.bmp");
   ASSERT_EQ(std::system(("cd '" + Path("z") + "' && zip -q ../p.zip p.bmp").c_str()), 0);
   w.Open(w.Model.OpeningOf(Path("p.zip")));
+  Settle();
   questions.clear();
   Key(&w, Qt::Key_Delete);
   EXPECT_TRUE(questions.empty());

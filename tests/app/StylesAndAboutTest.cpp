@@ -148,6 +148,7 @@ TEST_F(AboutTest, MainWindowStaysUsableWhileTheDialogIsShown) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &w; }));
   QWidget* focus = QApplication::focusWidget();
   QTest::keyClick(focus && focus->window() == &w ? focus : static_cast<QWidget*>(&w), Qt::Key_Right);
+  Settle();
   EXPECT_EQ(Banme(), "2/2枚目");
   EXPECT_TRUE(dialog.isVisible());
 }

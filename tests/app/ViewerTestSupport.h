@@ -3,6 +3,7 @@
 // file and scratch folder in a folder of the test's own and its message boxes recorded.
 
 #include "app/Form_Tovasel.h"
+#include "decoding/DecoderClient.h"
 #include "platform/desktop/MessageBox.h"
 #include "app/ImageControl.h"
 #include "app/ZoomView.h"
@@ -25,7 +26,15 @@
 #include <string>
 #include <vector>
 
-// Sends a wheel turn to the widget under a point of Target, as the platform does.
+// Waits until the viewer's window that Widget is in has the shown picture back from the decoding
+// process and has finished the step.
+inline void SettleWindowOf(QWidget* widget) {
+  if (const auto* window = dynamic_cast<const TForm_Tovasel*>(widget->window()))
+    EXPECT_TRUE(QTest::qWaitFor([window] { return !window->PicturePending(); }, 20000));
+}
+
+// Sends a wheel turn to the widget under a point of Target, as the platform does, and waits for what
+// it shows.
 inline void Wheel(QWidget* target, int delta) {
   const QPoint local(target->width() / 2, target->height() / 2);
   QWidget* under = target->childAt(local) ? target->childAt(local) : target;
@@ -33,12 +42,15 @@ inline void Wheel(QWidget* target, int delta) {
   QWheelEvent event(at, under->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                     Qt::NoScrollPhase, false);
   QApplication::sendEvent(under, &event);
+  SettleWindowOf(target);
 }
 
-// A key press where the platform delivers it: to the focused control, else to the window.
+// A key press where the platform delivers it: to the focused control, else to the window; then waits
+// for what it shows.
 inline void Key(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QWidget* focus = QApplication::focusWidget();
   QTest::keyClick(focus && focus->window() == window ? focus : window, key, modifiers);
+  SettleWindowOf(window);
 }
 
 class ViewerTest : public testing::Test {
@@ -50,7 +62,7 @@ protected:
     });
   }
   void TearDown() override {
-    Window.reset();
+    End();
     SetMessageBoxHandler(FPreviousHandler);
   }
 
@@ -77,17 +89,34 @@ protected:
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
-  // Creates and shows the window with these command-line arguments; the window keeps a size of its own
-  // so that fitted sizes are the same on every machine.
+  // Creates and shows the window with these command-line arguments, with a decoding process of its
+  // own started first as the program starts it, and waits for the first picture; the window keeps a
+  // size of its own so that fitted sizes are the same on every machine.
   TForm_Tovasel& Start(std::vector<std::string> arguments = {}) {
     if (!std::filesystem::exists(Path("Tovasel.ini")))
       WriteSettings("[form]\ntop=0\nleft=0\nheight=600\nwidth=1000\n");
-    Window.reset();  // one window, and one module registry, at a time
-    Window = std::make_unique<TForm_Tovasel>(std::move(arguments), Files());
+    Window.reset();  // one window, and one decoding process, at a time
+    Decoder.reset();
+    Decoder = std::make_unique<TDecoderClient>(TDecoderOptions{.Program = {}, .ScratchFolder = ScratchFolderIn(Files().DataFolder)});
+    Window = std::make_unique<TForm_Tovasel>(std::move(arguments), Files(), *Decoder);
     Window->show();
     Window->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    Settle();
     return *Window;
+  }
+  // Waits until the shown picture has arrived from the decoding process and the step has finished.
+  void Settle() const { SettleWindowOf(Window.get()); }
+
+  // Closes the window and ends its decoding process, as the program ends.
+  void End() {
+    Window.reset();
+    Decoder.reset();
+  }
+  // The decoding process keeps the scratch folder, empty, while it runs: nothing else may be in it.
+  bool ScratchFolderHoldsNothing() const {
+    const std::string scratch = ScratchFolderIn(Files().DataFolder);
+    return !std::filesystem::exists(scratch) || std::filesystem::is_empty(scratch);
   }
 
   std::vector<std::string> Items() const {
@@ -104,6 +133,7 @@ protected:
     return shown.isNull() ? QColor() : shown.pixelColor(shown.width() / 2, shown.height() / 2);
   }
 
+  std::unique_ptr<TDecoderClient> Decoder;
   std::unique_ptr<TForm_Tovasel> Window;
   std::vector<std::string> Messages;
 

@@ -105,6 +105,7 @@ TEST_F(ViewerTest, AFileListsAtMostAThousandWithAMessageAFolderListsAll) {
   EXPECT_EQ(Messages, std::vector<std::string>{"検索ファイル数が1000以上になりましたので\r\n検索を打ち切りました"});
   Messages.clear();
   w.FZ7OpenFolda(Path("many"));
+  Settle();
   EXPECT_EQ(w.ListBox1->count(), 1001);
   EXPECT_TRUE(Messages.empty());
 }
@@ -113,6 +114,7 @@ TEST_F(ViewerTest, StepsWrapInFolderMode) {
   for (const char* name : {"1.bmp", "2.bmp", "3.bmp", "4.bmp", "5.bmp"}) Picture(std::string("five/") + name);
   TForm_Tovasel& w = Start({Path("five")});
   w.ShowLast();
+  Settle();
   EXPECT_EQ(Banme(), "5/5枚目");
   Key(&w, Qt::Key_Right);
   EXPECT_EQ(Banme(), "1/5枚目") << "next from the last wraps to the first";
@@ -127,10 +129,13 @@ TEST_F(ViewerTest, StepsWrapInFolderMode) {
   Key(&w, Qt::Key_End);
   EXPECT_EQ(Banme(), "5/5枚目") << "End as Page Down";
   QTest::mouseClick(w.sbtnMae, Qt::RightButton);
+  Settle();
   EXPECT_EQ(Banme(), "1/5枚目") << "right button on the back button: first";
   QTest::mouseClick(w.sbtnTugi, Qt::LeftButton);
+  Settle();
   EXPECT_EQ(Banme(), "2/5枚目");
   QTest::mouseClick(w.sbtnTugi, Qt::RightButton);
+  Settle();
   EXPECT_EQ(Banme(), "5/5枚目");
   EXPECT_EQ(w.ListBox1->currentRow(), 4);
   EXPECT_EQ(w.TrackBar1->value(), 4);
@@ -141,11 +146,14 @@ TEST_F(ViewerTest, KeysDoNotMoveTheListOrTheTrackBarThemselves) {
   TForm_Tovasel& w = Start({Path("three")});
   w.ListBox1->setFocus();
   QTest::keyClick(w.ListBox1, Qt::Key_Down);
+  Settle();
   EXPECT_EQ(Banme(), "1/3枚目");
   QTest::keyClick(w.ListBox1, Qt::Key_Right);
+  Settle();
   EXPECT_EQ(Banme(), "2/3枚目") << "the window's key table sees the key first, once";
   w.TrackBar1->setFocus();
   QTest::keyClick(w.TrackBar1, Qt::Key_Right);
+  Settle();
   EXPECT_EQ(Banme(), "3/3枚目");
   EXPECT_EQ(w.TrackBar1->value(), 2);
 }
@@ -167,12 +175,15 @@ TEST_F(ViewerTest, TrackBarShowsWhereItIsMoved) {
   for (const char* name : {"1.bmp", "2.bmp", "3.bmp", "4.bmp"}) Picture(std::string("track/") + name);
   TForm_Tovasel& w = Start();
   w.FZ7OpenFolda(Path("track"));
+  Settle();
   EXPECT_EQ(w.TrackBar1->minimum(), -1) << "lowered by the empty start, never raised again";
   EXPECT_EQ(w.TrackBar1->maximum(), 3);
   w.TrackBar1->setValue(2);
+  Settle();
   EXPECT_EQ(Banme(), "3/4枚目");
   EXPECT_EQ(Filmei(), "3.bmp");
   w.TrackBar1->setValue(-1);
+  Settle();
   EXPECT_EQ(w.ListBox1->currentRow(), -1) << "below the first item the selection goes and nothing new is shown";
   EXPECT_EQ(Filmei(), "3.bmp");
 }
@@ -184,6 +195,7 @@ TEST_F(ViewerTest, APictureThatFailsSaysSoInThePictureAreaWithoutADialog) {
   EXPECT_EQ(Okisa(), "50 x 40");
   EXPECT_FALSE(w.lblNoPicture->isVisible());
   w.ShowNext();
+  Settle();
   EXPECT_EQ(Filmei(), "b.bmp");
   EXPECT_EQ(Okisa(), "0 x 0");
   EXPECT_EQ(Banme(), "2/2枚目");
@@ -193,6 +205,7 @@ TEST_F(ViewerTest, APictureThatFailsSaysSoInThePictureAreaWithoutADialog) {
   EXPECT_TRUE(w.lblNoPicture->geometry().contains(w.ScrollBox1->rect().center()));
   EXPECT_TRUE(Messages.empty());
   w.ShowNext();
+  Settle();
   EXPECT_EQ(Okisa(), "50 x 40");
   EXPECT_EQ(ShownColor(), QColor(Qt::blue));
   EXPECT_FALSE(w.lblNoPicture->isVisible());
@@ -299,22 +312,28 @@ TEST_F(ViewerTest, ZipFileListsItsPictureEntriesAndClampsAtBothEnds) {
   EXPECT_EQ(Banme(), "1/2枚目");
   EXPECT_EQ(Okisa(), "30 x 20");
   w.ShowNext();
+  Settle();
   EXPECT_EQ(Filmei(), "d.bmp");
   EXPECT_EQ(Okisa(), "60 x 10");
   EXPECT_EQ(ShownColor(), QColor(Qt::green));
   w.ShowNext();
+  Settle();
   EXPECT_EQ(Banme(), "2/2枚目") << "no wrap in a ZIP file";
-  EXPECT_FALSE(std::filesystem::exists(Path("data/temp"))) << "the extracted entry goes with its folders";
+  EXPECT_TRUE(ScratchFolderHoldsNothing()) << "the extracted entry goes with its folders";
   w.ShowPrevious();
+  Settle();
   w.ShowPrevious();
+  Settle();
   EXPECT_EQ(Banme(), "1/2枚目");
 
-  std::filesystem::remove_all(Path("data/temp"));
   const std::string flat = Path("flat.zip");
   ASSERT_EQ(std::system(("cd '" + Path("z") + "' && zip -q '" + flat + "' a.bmp b.txt").c_str()), 0);
   w.FZ7OpenHyouji(flat);
+  Settle();
   EXPECT_EQ(Okisa(), "30 x 20");
-  EXPECT_FALSE(std::filesystem::exists(Path("data/temp"))) << "top-level entries leave no scratch folder";
+  EXPECT_TRUE(ScratchFolderHoldsNothing()) << "top-level entries leave nothing in the scratch folder";
+  End();
+  EXPECT_FALSE(std::filesystem::exists(Path("data/temp"))) << "the scratch folder goes with the viewer";
 }
 
 TEST_F(ViewerTest, ADamagedZipFileIsReportedByTheDefaultErrorReport) {
@@ -362,6 +381,7 @@ TEST_F(ViewerTest, FullscreenShowsThePictureAloneFittedAndLeavesByKeyOrDoubleCli
   // The slideshow runs in fullscreen.
   Key(&w, Qt::Key_S);
   w.Timer1Timer();
+  Settle();
   EXPECT_EQ(Filmei(), "b.bmp");
   EXPECT_TRUE(w.isFullScreen());
   EXPECT_TRUE(QTest::qWaitFor(fitted));

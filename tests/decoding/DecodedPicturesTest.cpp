@@ -131,6 +131,20 @@ TEST(DecodeAnswers, SayWhatWentWrongAndLeaveTheScratchFolderAsItWas) {
   EXPECT_FALSE(std::filesystem::exists(folder.ScratchFolder()));
 }
 
+TEST(DecodeAnswers, ComeOnceWhatAViewerKilledDuringAnExtractionLeftHasGone) {
+  // What a viewer killed during an extraction leaves goes when the next decoding process starts;
+  // nothing else does.
+  TDecoderTestFolder folder(HostileModuleFolder());
+  std::filesystem::create_directories(folder.Path("temp/.entry-Ab12Cd/sub"));
+  WriteFile(folder.Path("temp/.entry-Ab12Cd/sub/.tovasel-extract-1-0"), std::string(1000, 'x'));
+  WriteFile(folder.Path("temp/kept.txt"), "");
+  RunShell("cd '" + folder.Path("") + "' && convert -size 5x5 xc:red BMP3:a.bmp");
+  TDecoderClient client(folder.Options());
+  EXPECT_EQ(DecodeNow(client, folder.Path("a.bmp")).Outcome, TDecodeOutcome::Decoded);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.ScratchFolder()), {}), 1);
+  EXPECT_TRUE(std::filesystem::exists(folder.Path("temp/kept.txt")));
+}
+
 TEST(DecodeAnswers, ComeForTheRequestsStillWantedInTheOrderTheyWereMade) {
   TDecoderTestFolder folder(HostileModuleFolder());
   RunShell("cd '" + folder.Path("") + "' && convert -size 5x5 xc:red a.png && convert -size 6x6 xc:blue b.png && "

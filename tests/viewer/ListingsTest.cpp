@@ -113,13 +113,6 @@ TEST_F(ListingsTest, AnExtractedEntryHasAFolderOfItsOwnThatGoesWithIt) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Model.ScratchFolder()), {}), 1);
   EXPECT_THROW(TExtractedEntry(Path("sub.zip"), "sub/missing.jpg", Model.ScratchFolder()), Exception);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Model.ScratchFolder()), {}), 1) << "nor after a failure";
-
-  // What a viewer killed during an extraction leaves goes at the next start; nothing else does.
-  File("data/temp/.entry-Ab12Cd/sub/.tovasel-extract-1-0", std::string(1000, 'x'));
-  TViewerModel next{TViewerEvents{[](const std::string&) {}, [](const std::string&) {}}};
-  next.FirstShow(Path("data"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Model.ScratchFolder()), {}), 1);
-  EXPECT_TRUE(std::filesystem::exists(Path("data/temp/kept.txt")));
 }
 
 TEST_F(ListingsTest, ArchiveEntriesComeInTheFolderListingsOrderAndComicBooksAreArchives) {
