@@ -146,6 +146,8 @@ public:
   void ShowPicture(TImage& Holder, TImage& Shown, TDecodedPicture& Picture);
   // Whether the shown entry's picture is still being decoded.
   bool PicturePending() const { return FAwaitedKey.has_value(); }
+  // Whether entries around the shown one are still being decoded ahead.
+  bool DecodingAhead() const { return !FAheadRequests.empty(); }
   // Empties the holder and the screen; the size label reads "0 x 0".
   void ShowNoPicture(TImage& Holder, TImage& Shown);
   void ListBox1Click();

@@ -29,8 +29,9 @@
 // Waits until the viewer's window that Widget is in has the shown picture back from the decoding
 // process and has finished the step.
 inline void SettleWindowOf(QWidget* widget) {
-  if (const auto* window = dynamic_cast<const TForm_Tovasel*>(widget->window()))
+  if (const auto* window = dynamic_cast<const TForm_Tovasel*>(widget->window())) {
     EXPECT_TRUE(QTest::qWaitFor([window] { return !window->PicturePending(); }, 20000));
+  }
 }
 
 // Sends a wheel turn to the widget under a point of Target, as the platform does, and waits for what

@@ -336,6 +336,45 @@ TEST_F(ViewerTest, ZipFileListsItsPictureEntriesAndClampsAtBothEnds) {
   EXPECT_FALSE(std::filesystem::exists(Path("data/temp"))) << "the scratch folder goes with the viewer";
 }
 
+TEST_F(ViewerTest, AStepToAPictureDecodedAheadShowsAtOnceAndANewListIsDecodedAfresh) {
+  Picture("ahead/1.bmp", 30, 20, Qt::red);
+  Picture("ahead/2.bmp", 40, 20, Qt::green);
+  Picture("ahead/3.bmp", 50, 20, Qt::blue);
+  Picture("ahead/4.bmp", 60, 20, Qt::yellow);
+  TForm_Tovasel& w = Start({Path("ahead")});
+  const auto steps = [&w](const char* Why, void (TForm_Tovasel::*Step)(), const char* Size, QColor Color) {
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return !w.DecodingAhead(); }, 20000)) << Why;
+    (w.*Step)();
+    EXPECT_FALSE(w.PicturePending()) << Why << ": shown without a request of its own";
+    EXPECT_EQ(w.lblOkisa->text().toStdString(), Size) << Why;
+    EXPECT_EQ(w.Image2->grab().toImage().pixelColor(5, 5), Color) << Why;
+  };
+  steps("ahead", &TForm_Tovasel::ShowNext, "40 x 20", Qt::green);
+  EXPECT_EQ(Banme(), "2/4枚目");
+  EXPECT_EQ(w.ListBox1->currentRow(), 1);
+  steps("behind", &TForm_Tovasel::ShowPrevious, "30 x 20", Qt::red);
+  steps("ahead going back, round the start", &TForm_Tovasel::ShowPrevious, "60 x 20", Qt::yellow);
+  EXPECT_EQ(Banme(), "4/4枚目");
+
+  // Two archives with entries of the same names: what was decoded for the first is not the second's.
+  Picture("first/a.bmp", 30, 20, Qt::red);
+  Picture("first/b.bmp", 30, 20, Qt::red);
+  Picture("second/a.bmp", 30, 20, Qt::blue);
+  Picture("second/b.bmp", 30, 20, Qt::blue);
+  for (const char* archive : {"first", "second"})
+    ASSERT_EQ(std::system(("cd '" + Path(archive) + "' && zip -q ../" + archive + ".zip a.bmp b.bmp").c_str()), 0);
+  w.Open(w.Model.OpeningOf(Path("first.zip")));
+  Settle();
+  ASSERT_TRUE(QTest::qWaitFor([&w] { return !w.DecodingAhead(); }, 20000));
+  w.Open(w.Model.OpeningOf(Path("second.zip")));
+  Settle();
+  EXPECT_EQ(ShownColor(), QColor(Qt::blue));
+  w.ShowNext();
+  Settle();
+  EXPECT_EQ(Filmei(), "b.bmp");
+  EXPECT_EQ(ShownColor(), QColor(Qt::blue));
+}
+
 TEST_F(ViewerTest, ADamagedZipFileIsReportedByTheDefaultErrorReport) {
   WriteFile("bad.zip", "PK\x03\x04 this is not an archive");
   Start({Path("bad.zip")});
