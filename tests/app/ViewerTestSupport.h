@@ -98,7 +98,8 @@ protected:
       WriteSettings("[form]\ntop=0\nleft=0\nheight=600\nwidth=1000\n");
     Window.reset();  // one window, and one decoding process, at a time
     Decoder.reset();
-    Decoder = std::make_unique<TDecoderClient>(TDecoderOptions{.Program = {}, .ScratchFolder = ScratchFolderIn(Files().DataFolder)});
+    Decoder = std::make_unique<TDecoderClient>(TDecoderOptions{
+        .Program = {}, .ScratchFolder = ScratchFolderIn(Files().DataFolder), .TimeLimitMs = DecoderTimeLimitMs});
     Window = std::make_unique<TForm_Tovasel>(std::move(arguments), Files(), *Decoder);
     Window->show();
     Window->activateWindow();
@@ -134,6 +135,8 @@ protected:
     return shown.isNull() ? QColor() : shown.pixelColor(shown.width() / 2, shown.height() / 2);
   }
 
+  // How long the decoding process may take for a picture before it is cut off.
+  int DecoderTimeLimitMs = kDecodeTimeLimitMs;
   std::unique_ptr<TDecoderClient> Decoder;
   std::unique_ptr<TForm_Tovasel> Window;
   std::vector<std::string> Messages;
