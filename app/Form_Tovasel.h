@@ -137,9 +137,10 @@ public:
 
   // Navigation and the position display.
   void FZgazoMaeTugi(THyoujiMode fOrZ, int32_t maetugi, int32_t dban);
-  // Take the step and ask for the entry's picture; false when the list did not move.
+  // Take the step and ask for the entry's picture (of the open ZIP file's entry, extracted by the
+  // decoding process); false when the list did not move.
   bool gazoMaeTugi(int32_t maetugi, int32_t dban);
-  bool ZIPfilHyouji(TImage& imag1, TImage& imag2, int32_t maetugi, const std::string& ofilmei, int32_t dban);
+  bool ZIPfilHyouji(TImage& imag1, TImage& imag2, int32_t maetugi, int32_t dban);
   void lblbanmeKak(int32_t b);
   // Makes the holder hold a decoded picture and draws it fitted; a picture that could not be decoded
   // empties the holder and the screen, and the picture area says so.

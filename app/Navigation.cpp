@@ -54,7 +54,7 @@ void TForm_Tovasel::FZgazoMaeTugi(THyoujiMode fOrZ, int32_t maetugi, int32_t dba
   if (fOrZ == THyoujiMode::ImageFile || fOrZ == THyoujiMode::Folder) {
     if (gazoMaeTugi(maetugi, dban)) return;
   } else if (fOrZ == THyoujiMode::ZipFile) {
-    if (ZIPfilHyouji(*Image1, *Image2, maetugi, Model.openFilmei(), dban)) return;
+    if (ZIPfilHyouji(*Image1, *Image2, maetugi, dban)) return;
   }
   SyncTrackBar();
   MarkShownCell();
@@ -78,12 +78,11 @@ bool TForm_Tovasel::gazoMaeTugi(int32_t maetugi, int32_t dban) {
   return true;
 }
 
-bool TForm_Tovasel::ZIPfilHyouji(TImage& imag1, TImage& imag2, int32_t maetugi, const std::string& ofilmei,
-                                 int32_t dban) {
+bool TForm_Tovasel::ZIPfilHyouji(TImage& imag1, TImage& imag2, int32_t maetugi, int32_t dban) {
   if (!Model.List.Step(maetugi, dban)) return false;
   const std::string name = Model.List.Entry(Model.List.gazoBan());
   lblFilmei->setText(QString::fromStdString(name));
-  ShowEntry(Model.List.gazoBan(), [this, &imag1, &imag2, name, ofilmei](TDecodedPicture& Picture) {
+  ShowEntry(Model.List.gazoBan(), [this, &imag1, &imag2, name](TDecodedPicture& Picture) {
     // An entry that cannot be extracted is an error of the archive, reported as such; what was shown
     // stays.
     if (Picture.Outcome == TDecodeOutcome::ArchiveError) {

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The next picture in order, by the screen, for two builds of the viewer taking turns: key Right to the
+# next picture on the screen in a folder of 24-megapixel JPEGs and in one of 12-megapixel PNGs, each
+# key pressed once the screen has been still for 400 ms (tovasel_screen_watch), as a user steps after a
+# look at each picture. Each build is a Release tree with -DTOVASEL_BENCH=ON, tovasel_first_paint and
+# tovasel_screen_watch built (with the modules, and the decoding process where the build has one).
+# Usage: bench/run-step-bench.sh BEFORE_BUILD AFTER_BUILD [WORK_DIR] [ROUNDS]
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BEFORE=$1
+AFTER=$2
+WORK=${3:-/tmp/tovasel-step-bench}
+ROUNDS=${4:-5}
+source "$ROOT/bench/timing.sh"
+MAGICK=/usr/bin/convert-im6.q16
+mkdir -p "$WORK/jpeg" "$WORK/png"
+
+# Six different pictures of each kind: the first shown, five steps after it.
+for i in 1 2 3 4 5 6; do
+  [ -f "$WORK/jpeg/photo$i.jpg" ] || "$MAGICK" -seed "$i" -size 6000x4000 plasma:fractal -blur 0x2 -quality 90 "$WORK/jpeg/photo$i.jpg"
+  [ -f "$WORK/png/photo$i.png" ] || "$MAGICK" -seed "$i" -size 4000x3000 plasma:fractal -blur 0x2 -type TrueColor "PNG24:$WORK/png/photo$i.png"
+done
+
+start_xvfb
+
+echo "== $(load_note)"
+echo "== key Right to the next picture on the screen, 5 steps a run ($ROUNDS rounds, taking turns)"
+declare -A STEPS=()
+for _ in $(seq "$ROUNDS"); do
+  for kind in jpeg png; do
+    for build in before after; do
+      dir=$BEFORE
+      [ "$build" = after ] && dir=$AFTER
+      if ! read -r _ _ _ steps < <(timeout 300 "$dir/bin/tovasel_screen_watch" 6 "$dir/bin/tovasel_first_paint" "$WORK/$kind" 0 2> /dev/null); then
+        echo "$build, $kind: no figure in this round" >&2
+        continue
+      fi
+      STEPS[$build, $kind]+="$steps "
+    done
+  done
+done
+median_of() { tr ' ' '\n' <<< "$1" | grep . | sort -g | awk '{ v[NR] = $1 } END { printf "%.0f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+printf '%-8s %-6s %16s   %s\n' build kind "median step ms" "all steps"
+for kind in jpeg png; do
+  for build in before after; do
+    printf '%-8s %-6s %16s   %s\n' "$build" "$kind" "$(median_of "${STEPS[$build, $kind]}")" "${STEPS[$build, $kind]}"
+  done
+done
+echo "== $(load_note)"
