@@ -1,7 +1,8 @@
 // The window's place and size across starts of the real program on a real X server (Xvfb, one screen
 // of 1280 x 1024), with a real window manager (openbox, which frames the window with a title bar and
-// a border) and without one. Where the window is, is read from the X server (xwininfo), what was
-// saved from the settings file.
+// a border) and without one; and on a real Wayland compositor (headless weston), where a window has
+// its size but no place of its own. Where the window is, is read from the X server (xwininfo), what
+// was saved from the settings file.
 
 #include "ProgramCopy.h"
 #include "viewer/ViewerSettings.h"
@@ -209,6 +210,73 @@ TEST_P(WindowGeometryProcessTest, AHugeSizeOpensAtTheScreensSizeAndIsSavedSo) {
     EXPECT_EQ(seen.Inside, QSize(width, height));
     EXPECT_EQ(SavedForm(), TForm(0, 0, width, height));
   }
+}
+
+// Headless weston, its socket in the runtime folder the viewer is given; it ends with the object.
+class TWaylandCompositor {
+public:
+  TWaylandCompositor(const std::string& runtimeFolder) : Socket("tovasel-test-" + QString::number(::getpid())) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtimeFolder));
+    FCompositor.setProcessEnvironment(environment);
+    FCompositor.start("weston", {"--backend=headless-backend.so", "--socket=" + Socket, "--width=1280",
+                                 "--height=1024", "--idle-time=0"});
+    const std::string socket = runtimeFolder + "/" + Socket.toStdString();
+    for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i) QThread::msleep(50);
+    Ready = std::filesystem::exists(socket);
+  }
+  ~TWaylandCompositor() {
+    FCompositor.terminate();
+    if (!FCompositor.waitForFinished(5000)) {
+      FCompositor.kill();
+      FCompositor.waitForFinished(5000);
+    }
+  }
+
+  QString Socket;
+  bool Ready = false;
+
+private:
+  QProcess FCompositor;
+};
+
+TEST(WaylandWindowSizeProcessTest, TheSizeStaysAndThePositionIsLeftForTheNextX11Session) {
+  if (QStandardPaths::findExecutable("weston").isEmpty()) GTEST_SKIP() << "weston is not installed";
+  TProgramCopy program;
+  const TWaylandCompositor compositor(program.Path("run"));
+  ASSERT_TRUE(compositor.Ready) << "weston did not start";
+  QProcessEnvironment environment;
+  environment.insert("QT_QPA_PLATFORM", "wayland");
+  environment.insert("WAYLAND_DISPLAY", compositor.Socket);
+  const auto startAndClose = [&] {
+    QProcess& viewer = program.Launch({}, environment);
+    ASSERT_TRUE(TProgramCopy::WindowAppears()) << viewer.readAllStandardError().toStdString();
+    QThread::msleep(300);  // the compositor's first configure reaches the window
+    EXPECT_TRUE(SendCloseMessage("TForm_Tovasel"));
+    ASSERT_TRUE(viewer.waitForFinished(20000));
+    EXPECT_EQ(viewer.exitCode(), 0) << viewer.readAllStandardError().toStdString();
+  };
+  const auto saved = [&] {
+    const TViewerSettings settings = TViewerSettings::Read(program.SettingsFile());
+    return TForm{settings.left, settings.top, settings.width, settings.height};
+  };
+
+  program.WriteSettings("[form]\ntop=80\nleft=100\nheight=400\nwidth=640\n");
+  for (int start = 1; start <= 10; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    startAndClose();
+    EXPECT_EQ(saved(), TForm(100, 80, 640, 400));
+  }
+
+  // Larger than the screen: cut to it, and kept from then on.
+  program.WriteSettings("[form]\ntop=-99999\nleft=100\nheight=999999\nwidth=999999\n");
+  startAndClose();
+  const auto [left, top, width, height] = saved();
+  EXPECT_EQ(std::tie(left, top), std::make_tuple(100, -99999)) << "not the window's to know";
+  EXPECT_LE(width, 1280);
+  EXPECT_LE(height, 1024);
+  startAndClose();
+  EXPECT_EQ(saved(), TForm(left, top, width, height));
 }
 
 INSTANTIATE_TEST_SUITE_P(, WindowGeometryProcessTest, testing::Values(true, false),
