@@ -114,9 +114,11 @@ class WindowGeometryProcessTest : public testing::TestWithParam<bool> {
 protected:
   void SetUp() override {
     const bool windowManager = GetParam();
-    for (const char* tool : {"Xvfb", "xdotool", "xwininfo", windowManager ? "openbox" : "Xvfb"})
+    QStringList tools{"Xvfb", "xdotool", "xwininfo"};
+    if (windowManager) tools << "openbox";
+    for (const QString& tool : tools)
       if (QStandardPaths::findExecutable(tool).isEmpty())
-        GTEST_SKIP() << tool << " is not installed (packages xvfb, openbox, xdotool, x11-utils)";
+        GTEST_SKIP() << tool.toStdString() << " is not installed (packages xvfb, openbox, xdotool, x11-utils)";
     FServer = std::make_unique<TXServer>(windowManager, Program.Path(""));
     ASSERT_TRUE(FServer->Ready) << "the X server" << (windowManager ? " and openbox" : "") << " did not start";
   }
@@ -164,6 +166,9 @@ TEST_P(WindowGeometryProcessTest, TenStartsAndClosesLeaveTheWindowWhereItWas) {
     EXPECT_EQ(seen.Frame, QPoint(100, 80));
     EXPECT_EQ(seen.Inside, QSize(640, 400));
     EXPECT_EQ(SavedForm(), form);
+    if (GetParam()) {
+      EXPECT_GT(seen.InsideInFrame.y(), 0) << "openbox framed the window with a title bar";
+    }
   }
 }
 
