@@ -14,7 +14,9 @@ struct TSpan {
   int64_t End() const { return Start + Length; }
 };
 
-int64_t Overlap(TSpan a, TSpan b) { return std::max<int64_t>(0, std::min(a.End(), b.End()) - std::max(a.Start, b.Start)); }
+int64_t Overlap(TSpan a, TSpan b) {
+  return std::max<int64_t>(0, std::min(a.End(), b.End()) - std::max(a.Start, b.Start));
+}
 
 int64_t Gap(TSpan a, TSpan b) { return std::max<int64_t>({0, b.Start - a.End(), a.Start - b.End()}); }
 

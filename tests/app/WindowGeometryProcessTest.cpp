@@ -104,7 +104,8 @@ std::optional<TSeen> Seen(qint64 process, const QString& display, bool windowMan
   };
   const QPoint absolute(number("Absolute upper-left X"), number("Absolute upper-left Y"));
   // Under a window manager the window lies in its frame; without one its parent is the root.
-  const QPoint relative = windowManager ? QPoint(number("Relative upper-left X"), number("Relative upper-left Y")) : QPoint();
+  const QPoint relative =
+      windowManager ? QPoint(number("Relative upper-left X"), number("Relative upper-left Y")) : QPoint();
   return TSeen{absolute - relative, QSize(number("Width"), number("Height")), relative};
 }
 
