@@ -114,10 +114,11 @@ public:
   void FormShow();
   void FormCloseQuery();
 
-  // Settings.
+  // Settings: iniFormSet places and sizes the window before it is first shown, iniYomu takes the
+  // mode and the path at the first show, iniKaku writes them all.
+  void iniFormSet();
   void iniYomu();
   void iniKaku();
-  void iniFormSet();
   std::string SettingsFileName() const;
 
   // Opening: the model lists, the list box shows the list, and the selected entry is shown.

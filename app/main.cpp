@@ -1,12 +1,14 @@
-// The program entry: one viewer at a time. A second start without a path brings the running viewer to
-// the front; a second start with a path closes the running viewer (it saves its settings first) and
-// becomes the viewer itself.
+// The program entry: the command line's options first, then one viewer at a time. A second start
+// without a path brings the running viewer to the front; a second start with a path closes the
+// running viewer (it saves its settings first) and becomes the viewer itself.
 
+#include "CommandLine.h"
 #include "Form_Tovasel.h"
+#include "HelpText.h"
 #include "TovaselApplication.h"
 #include "platform/desktop/SingleInstance.h"
 
-
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -14,9 +16,13 @@ namespace {
 
 constexpr const char* kMutexName = "MyUniqueAppMutex_Tovasel";
 
-int RunViewer(int argc, char** argv, std::vector<std::string> arguments) {
-  TTovaselApplication application(argc, argv);
-  TForm_Tovasel window(std::move(arguments), TProgramFiles::OfThisProgram());
+int RunViewer(char* programPath, std::vector<std::string> paths) {
+  // The command line is ours: Qt sees the program's path alone, so no path is taken for one of its
+  // options (its settings come from the environment, QT_QPA_PLATFORM and the like).
+  int qtArgc = 1;
+  char* qtArgv[] = {programPath, nullptr};
+  TTovaselApplication application(qtArgc, qtArgv);
+  TForm_Tovasel window(std::move(paths), TProgramFiles::OfThisProgram());
   TWindowEndpoint endpoint(
       kWindowClassName, [&window] { window.close(); },
       [&window] {
@@ -31,15 +37,30 @@ int RunViewer(int argc, char** argv, std::vector<std::string> arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const TCommandLine commandLine = ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  switch (commandLine.Action) {
+    case TCommandLine::ShowHelp:
+      std::cout << UsageText() << std::flush;
+      return std::cout ? 0 : 1;
+    case TCommandLine::ShowVersion:
+      std::cout << kVersionLine << std::endl;
+      return std::cout ? 0 : 1;
+    case TCommandLine::Wrong:
+      std::cerr << "tovasel: " << commandLine.Error << '\n' << kUsageHint << std::endl;
+      return 2;
+    case TCommandLine::Run:
+      break;
+  }
+
   const TNamedMutex mutex(kMutexName);
   if (mutex.Valid() && mutex.AlreadyExisted()) {
     if (!FindWindow(kWindowClassName)) return 0;
-    if (arguments.empty()) {
+    if (commandLine.Paths.empty()) {
       SetForegroundWindow(kWindowClassName);
       return 0;
     }
     SendCloseMessage(kWindowClassName);
   }
-  return RunViewer(argc, argv, std::move(arguments));
+  static char fallbackPath[] = "tovasel";
+  return RunViewer(argc > 0 ? argv[0] : fallbackPath, commandLine.Paths);
 }
