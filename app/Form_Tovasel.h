@@ -252,6 +252,8 @@ private:
   bool TrackBar1Tag = false;    // set while the viewer itself sets the track bar's range and position
   bool listClickGuard = false;  // set while the viewer itself moves the list selection
   bool firstShowDone = false;   // the first show's set-up has run
+  QRect WindowedFrame;          // the frame and the inside before fullscreen, kept as the window's place
+  QRect WindowedInside;
   std::unique_ptr<TThumbnailPages> FThumbPages;
   std::vector<std::string> FArguments;
   TProgramFiles FFiles;

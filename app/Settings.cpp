@@ -41,10 +41,11 @@ void TForm_Tovasel::iniYomu() {
 }
 
 void TForm_Tovasel::iniKaku() {
-  // A maximised window's bounds are what it covers now; the state itself is not kept. What is written
+  // A maximised window's bounds are what it covers now; the state itself is not kept. A fullscreen
+  // window keeps what it was before. What is written
   // lies on a screen: the frame is placed on one, and the inside loses what the frame had to lose.
-  const QRect frame = frameGeometry();
-  const QRect inside = geometry();
+  const QRect frame = isFullScreen() ? WindowedFrame : frameGeometry();
+  const QRect inside = isFullScreen() ? WindowedInside : geometry();
   const QRect placed = PlacedOnScreens(frame.topLeft(), frame.size(), ScreenAreas());
   TViewerSettings settings;
   if (WindowPlacesItself()) {

@@ -256,7 +256,9 @@ TEST_F(ViewerTest, SettingsRoundTripAnyPath) {
     TForm_Tovasel& w = Start({Path("写真 フォルダ")});
     w.move(40, 30);  // the offscreen screen is 800 x 600: this window lies on it
     w.resize(700, 500);
-    w.close();
+    Key(&w, Qt::Key_F11);
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return w.isFullScreen() && w.size() == w.screen()->size(); }));
+    w.close();  // closed in fullscreen: the window as it was before is kept
   }
   const std::string written = Settings();
   EXPECT_EQ(written.find("[form]"), 0u) << written;
