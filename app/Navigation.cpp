@@ -6,7 +6,7 @@
 #include "app/Form_Tovasel.h"
 #include "app/ImageControl.h"
 #include "platform/files/PathText.h"
-#include "viewer/ExtractedEntry.h"
+#include "decoding/ExtractedEntry.h"
 
 #include <QLabel>
 #include <QListWidget>

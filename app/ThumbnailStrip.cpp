@@ -5,7 +5,7 @@
 #include "app/Form_Tovasel.h"
 #include "app/ImageControl.h"
 #include "platform/graphics/Bitmap.h"
-#include "viewer/ExtractedEntry.h"
+#include "decoding/ExtractedEntry.h"
 #include "viewer/FitSize.h"
 #include "viewer/ThumbnailPages.h"
 

@@ -11,6 +11,8 @@ constexpr int32_t kMaxFilterPairs = 1024;
 // Texts are taken up to their NUL and never longer than this.
 constexpr size_t kMaxInfoText = 256;
 
+TSPICallWatch CallWatch = nullptr;
+
 template <class TChar>
 std::basic_string<TChar> TextOf(const TChar* buffer) {
   size_t length = 0;
@@ -57,6 +59,8 @@ TSPI::~TSPI() {
 
 void TSPI::Load(const std::string& AFileName, bool AEnabledUnicodeAPI) {
   FEnabledUnicodeAPI = false;
+  FFileName = AFileName;
+  NoteCall();  // loading runs the module's own initialisers
   FDllHandle = LoadLibrary(AFileName);
   if (!FDllHandle) throw SPIOpenError(AFileName);
   FFileName = GetModuleFileName(FDllHandle);
@@ -148,6 +152,12 @@ void* TSPI::ProcAddress(const std::string& AProcName) const { return GetProcAddr
 
 void TSPI::Require(const void* Proc, const char* ProcName) const {
   if (!Proc) throw SPIInvalidAPI(ProcName, FFileName);
+}
+
+void SetSPICallWatch(TSPICallWatch Watch) { CallWatch = Watch; }
+
+void TSPI::NoteCall() const {
+  if (CallWatch) CallWatch(*this);
 }
 
 void TSPI::CheckRequiredAPIs() const { Require(reinterpret_cast<const void*>(FGetPluginInfo), SPI_NAME_GetPluginInfo); }

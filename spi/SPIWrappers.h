@@ -15,6 +15,11 @@
 
 class TSPI;
 
+// Told of every call into a module just before it is made. A decoding process notes the module there,
+// so that one that takes the process down (a crash, an endless loop) can be named afterwards.
+using TSPICallWatch = void (*)(const TSPI& Module);
+void SetSPICallWatch(TSPICallWatch Watch);
+
 // A wrapper class as a value, so that wrappers can be made through it (the virtual constructor)
 // and lists of classes can be asked for.
 struct TSPIMetaClass {
@@ -78,11 +83,14 @@ protected:
 
   // Raises ESPIInvalidAPI naming the export when it is missing.
   void Require(const void* Proc, const char* ProcName) const;
+  // The export, checked, with the call watch told that it is about to be called.
   template <class TProc>
   TProc Checked(TProc Proc, const char* ProcName) const {
     Require(reinterpret_cast<const void*>(Proc), ProcName);
+    NoteCall();
     return Proc;
   }
+  void NoteCall() const;
 
   template <class TClass>
   static std::unique_ptr<TSPI> Construct(const std::string& AFileName, bool AEnabledUnicodeAPI) {

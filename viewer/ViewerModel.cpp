@@ -1,8 +1,8 @@
 #include "viewer/ViewerModel.h"
 
+#include "decoding/ExtractedEntry.h"
 #include "platform/files/DirectoryListing.h"
 #include "platform/files/PathText.h"
-#include "viewer/ExtractedEntry.h"
 #include "viewer/FolderListing.h"
 #include "viewer/ZipListing.h"
 

@@ -3,7 +3,7 @@
 #include "ModelTestSupport.h"
 
 #include "platform/kernel/Exceptions.h"
-#include "viewer/ExtractedEntry.h"
+#include "decoding/ExtractedEntry.h"
 
 using ListingsTest = ModelTest;
 
