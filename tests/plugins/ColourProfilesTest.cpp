@@ -189,6 +189,40 @@ TEST(ColourProfilesOnTwoThreads, ALargeJpegComesOutInSrgbInEveryRow) {
   }
 }
 
+// Every fourth level of each channel in all their 2^18 mixtures (ImageMagick's identity Hald picture),
+// in a lossless PNG tagged with a wide gamut: the module's conversion against tificc's, colour by
+// colour. A conversion right on average but off by several levels in a corner of the gamut, or near
+// black where sRGB's curve is steepest, fails here.
+TEST(ColourProfilesEveryColour, EachColourOfAWideGamutComesWithinALevelOfTificc) {
+  REQUIRE_TOOLS("convert", "tificc");
+  if (!std::filesystem::exists(kAdobeRgb)) GTEST_SKIP() << "colord's profiles are not installed";
+  TScratchFolder files;
+  TShippedModules modules;
+  const std::string colours = files / "colours.ppm";
+  RunTool("convert hald:8 -depth 8 " + colours);
+  for (const char* name : {"AdobeRGB1998.icc", "ProPhotoRGB.icc", "WideGamutRGB.icc", "SMPTE-C-RGB.icc"}) {
+    SCOPED_TRACE(name);
+    const std::string profile = kProfiles + name;
+    RunTool("convert " + colours + " -profile " + profile + " PNG24:" + files / "tagged.png");
+    RunTool("convert " + colours + " -profile " + profile + " -compress none " + files / "stored.tif");
+    RunTool("tificc -t0 " + files / "stored.tif " + files / "srgb.tif");
+    RunTool("convert " + files / "srgb.tif -depth 8 " + files / "srgb.ppm");
+    const TPixels expected = TPixels::FromNetpbm(files / "srgb.ppm");
+    const TPixels decoded = LoadThroughPictureLoader(files / "tagged.png").Pixels;
+    ASSERT_EQ(decoded.Argb.size(), size_t{1} << 18);
+    ASSERT_EQ(expected.Argb.size(), decoded.Argb.size());
+    size_t offByMore = 0;
+    int worst = 0;
+    for (size_t i = 0; i < decoded.Argb.size(); ++i)
+      for (int shift : {0, 8, 16}) {
+        const int difference = std::abs(int(decoded.Argb[i] >> shift & 0xFF) - int(expected.Argb[i] >> shift & 0xFF));
+        worst = std::max(worst, difference);
+        if (difference > 1) ++offByMore;
+      }
+    EXPECT_EQ(offByMore, 0u) << "the worst by " << worst << " levels";
+  }
+}
+
 // The profile's tags overwritten where it sits in the file, its header left: LittleCMS cannot use it.
 std::vector<uint8_t> WithDamagedProfile(std::vector<uint8_t> bytes) {
   const std::string signature = "acsp";
