@@ -131,6 +131,19 @@ const TColourCase kCases[] = {
        RunTool("pngtopam " + f / "a.png > " + f / "plain.pam");
        return TTagged{f / "a.png", f / "plain.pam", profile};
      }},
+    {"TiffGrey", "iftiff", {}, [](const TScratchFolder& f, const std::string& photo) {
+       const std::string profile = GreyProfile(f);
+       RunTool("convert " + photo + " -colorspace Gray -depth 8 " + f / "plain.pgm");
+       RunTool("convert " + f / "plain.pgm -profile " + profile + " -compress lzw " + f / "a.tif");
+       return TTagged{f / "a.tif", f / "plain.pgm", profile};
+     }},
+    {"JxlLosslessGrey", "ifjxl", {"cjxl", "djxl"}, [](const TScratchFolder& f, const std::string& photo) {
+       const std::string profile = GreyProfile(f);
+       RunTool("convert " + photo + " -colorspace Gray -profile " + profile + " -define png:color-type=0 " + f / "tagged.png");
+       RunTool("cjxl " + f / "tagged.png " + f / "a.jxl -d 0");
+       RunTool("djxl " + f / "a.jxl " + f / "plain.pgm");
+       return TTagged{f / "a.jxl", f / "plain.pgm", profile};
+     }},
     {"PngAdobeRgbProfile", "ifpng", {"pngtopam"}, [](const TScratchFolder& f, const std::string& photo) {
        RunTool("convert " + photo + " -profile " + kAdobeRgb + " PNG24:" + f / "a.png");
        RunTool("pngtopam " + f / "a.png > " + f / "plain.pam");
