@@ -16,7 +16,7 @@ source "$ROOT/bench/timing.sh"
 install_missing_packages "${TOVASEL_PACKAGES[@]}"
 
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVASEL_BENCH=ON -DTOVASEL_TESTS=OFF > /dev/null
-cmake --build "$BUILD" --target tovasel_decode -j 2 > /dev/null
+cmake --build "$BUILD" --target tovasel_decode colour_bench -j 2 > /dev/null
 DECODE=$BUILD/bin/tovasel_decode
 MAGICK=/usr/bin/convert-im6.q16
 PROFILE=/usr/share/color/icc/colord/AdobeRGB1998.icc
@@ -64,4 +64,8 @@ interleave 9 \
   "tificc -t0 (the same pixels, TIFF to TIFF)" "tificc -t0 '$TAGGED_TIFF' /dev/shm/tovasel-bench.tif"
 rm -f /dev/shm/tovasel-bench.tif
 echo "conversion to sRGB, whole process: $(awk -v a="${MEDIAN[tovasel_decode module (JPEG, Adobe RGB)]}" -v b="${MEDIAN[tovasel_decode module (JPEG)]}" 'BEGIN { printf "%.1f ms, %.0f %% of the decode", a - b, 100 * (a - b) / b }')"
+
+echo
+echo "== the conversion alone on one thread, against LittleCMS's transform (medians of 5)"
+"$BUILD/bin/colour_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2> /dev/null | grep median
 echo "== $(load_note)"
