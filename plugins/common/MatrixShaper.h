@@ -1,9 +1,9 @@
 #pragma once
 // The conversion of a matrix-shaper profile (curves and a 3 x 3 matrix: Adobe RGB, Display P3,
-// ProPhoto, what CICP and PNG's chromaticities describe) to sRGB, in tables: each channel to linear
-// light through the profile's own curve, the two profiles' colorants combined into one matrix, and
-// back through the inverse of sRGB's curve. LittleCMS gives every number; the tables spare the
-// per-pixel cost of its general path, several times that of decoding a JPEG row.
+// ProPhoto, what CICP and PNG's chromaticities describe) to sRGB, in tables: each channel's level to
+// linear light through the profile's own curve and on through the two profiles' colorants combined
+// into one matrix, and back through the inverse of sRGB's curve. LittleCMS gives every number; the
+// tables spare the per-pixel cost of its general path, about five times theirs.
 
 #include <array>
 #include <cstddef>
