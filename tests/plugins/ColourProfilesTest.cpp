@@ -1,9 +1,9 @@
 // Pictures that describe their colours come out in sRGB. Each file is made by the format's standard
-// tools from a photo-like picture with a wide-gamut description attached; the module's decode must
-// agree, within one level on average, with LittleCMS's own tificc converting the library's plain
-// decode of the same file (the pixels as stored) from that description to sRGB. Pictures without a
-// description are the DecodeFormats cases, which come out exactly as the libraries decode them; a
-// damaged profile leaves the picture as stored.
+// tools from a photo-like picture with a description attached (a wide gamut, a grey of another curve
+// than sRGB's, a CMYK print profile); the module's decode must agree, within one level on average,
+// with LittleCMS's own tificc converting the library's plain decode of the same file (the pixels as
+// stored) from that description to sRGB. Pictures without a description are the DecodeFormats cases,
+// which come out exactly as the libraries decode them; a damaged profile leaves the picture as stored.
 
 #include "PluginTestSupport.h"
 
@@ -289,10 +289,10 @@ TEST(ColourProfilesCmyk, ACmykJpegWithAProfileComesOutInSrgbAsLittleCmsConvertsI
   EXPECT_LE(MeanDifference(fromMemory.Pixels, expected), 1.0) << "from memory";
 }
 
-// Every fourth level of each channel in all their 2^18 mixtures (ImageMagick's identity Hald picture),
-// in a lossless PNG tagged with a wide gamut: the module's conversion against tificc's, colour by
-// colour. A conversion right on average but off by several levels in a corner of the gamut, or near
-// black where sRGB's curve is steepest, fails here.
+// 64 levels of each channel, about every fourth, in all their 2^18 mixtures (ImageMagick's identity
+// Hald picture), in a lossless PNG tagged with a wide gamut: the module's conversion against
+// tificc's, colour by colour. A conversion right on average but off by several levels in a corner
+// of the gamut, or near black where sRGB's curve is steepest, fails here.
 TEST(ColourProfilesEveryColour, EachColourOfAWideGamutComesWithinALevelOfTificc) {
   REQUIRE_TOOLS("convert", "tificc");
   if (!std::filesystem::exists(kAdobeRgb)) GTEST_SKIP() << "colord's profiles are not installed";
