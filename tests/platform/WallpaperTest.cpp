@@ -137,7 +137,7 @@ TEST_P(GsettingsWallpaperTest, SetsThePictureKeysAndKeepsTheOptions) {
 
   const TWallpaperResult result = SetDesktopWallpaper(FImage.toStdString(), environment);
 
-  ASSERT_TRUE(result.Done) << result.Reason;
+  ASSERT_EQ(result.Outcome, TWallpaperOutcome::Set) << result.Reason;
   const QString value = c.Uri ? "file://" + QString::fromLatin1(QUrl::toPercentEncoding(FImage, "/")) : FImage;
   const std::string quoted = ("'" + value + "'").toStdString();
   EXPECT_EQ(get(c.Key), quoted);
@@ -168,7 +168,7 @@ TEST_F(WallpaperTest, XfceSetsTheImageOfEveryMonitorAndWorkspace) {
 
   const TWallpaperResult result = SetDesktopWallpaper(FImage.toStdString(), environment);
 
-  ASSERT_TRUE(result.Done) << result.Reason;
+  ASSERT_EQ(result.Outcome, TWallpaperOutcome::Set) << result.Reason;
   for (const QString& image : images) EXPECT_EQ(query({"-p", image}), FImage) << image.toStdString();
   EXPECT_EQ(query({"-p", style}), "5");
 }
@@ -183,7 +183,7 @@ TEST_F(WallpaperTest, PlainX11SetterPaintsTheRootWindow) {
 
   const TWallpaperResult result = SetDesktopWallpaper(FImage.toStdString(), environment);
 
-  ASSERT_TRUE(result.Done) << result.Reason;
+  ASSERT_EQ(result.Outcome, TWallpaperOutcome::Set) << result.Reason;
   EXPECT_EQ(Output("import", {"-window", "root", "-depth", "8", "-format", "%[hex:p{40,30}]", "info:"}, environment), "FF0000");
 }
 
@@ -225,7 +225,7 @@ TEST_F(WallpaperTest, FailuresSayWhy) {
     const TWallpaperResult result =
         SetDesktopWallpaper(c.Image ? FTemp.filePath(c.Image).toStdString() : FImage.toStdString(), environment);
 
-    EXPECT_FALSE(result.Done);
+    EXPECT_EQ(result.Outcome, TWallpaperOutcome::Failed);
     EXPECT_NE(result.Reason.find(c.InReason), std::string::npos) << result.Reason;
   }
 }
