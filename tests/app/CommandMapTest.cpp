@@ -356,9 +356,11 @@ TEST_F(CommandMapTest, WallpaperIsWrittenFullSizeAndSetOrItsFailureReported) {
   qunsetenv("DISPLAY");
   Messages.clear();
   Key(&w, Qt::Key_K);
+  // The command takes the environment of the moment it runs; its answer comes later.
   qputenv("PATH", path);
   qputenv("XDG_CURRENT_DESKTOP", desktop);
   if (!display.isEmpty()) qputenv("DISPLAY", display);
+  for (int waited = 0; Messages.empty() && waited < 20000; waited += 10) QTest::qWait(10);
   ASSERT_EQ(Messages.size(), 1u);
   EXPECT_EQ(Messages[0].rfind("画像を壁紙にセットできませんでした。", 0), 0u) << "[" << Messages[0] << "]";
   QImage written(QString::fromStdString(w.Model.WallpaperFileName()));

@@ -230,4 +230,42 @@ TEST_F(WallpaperTest, FailuresSayWhy) {
   }
 }
 
+// The root window is the wallpaper only on an X11 session; under Wayland DISPLAY names Xwayland, and a
+// setter there would succeed with nothing to see.
+TEST_F(WallpaperTest, RootWindowSettersOnlyOnAnX11Session) {
+  struct TCase {
+    const char* SessionType;
+    const char* WaylandDisplay;
+    bool SetterRuns;
+  };
+  const TCase cases[] = {
+      {"x11", nullptr, true},      {"", nullptr, true},        {"x11", "wayland-0", true},
+      {"wayland", nullptr, false}, {"", "wayland-0", false},   {"tty", "wayland-0", false},
+  };
+  const QString bin = FTemp.filePath("bin");
+  ASSERT_TRUE(QDir().mkpath(bin));
+  QFile script(bin + "/xwallpaper");
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write("#!/bin/sh\ntouch \"$0.ran\"\n");
+  script.close();
+  script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.SessionType) + " " + (c.WaylandDisplay ? c.WaylandDisplay : "-"));
+    QFile::remove(bin + "/xwallpaper.ran");
+    QProcessEnvironment environment = Environment("X-Unknown");
+    environment.insert("PATH", bin);
+    environment.insert("DISPLAY", ":0");
+    if (*c.SessionType) environment.insert("XDG_SESSION_TYPE", c.SessionType);
+    if (c.WaylandDisplay) environment.insert("WAYLAND_DISPLAY", c.WaylandDisplay);
+
+    const TWallpaperResult result = SetDesktopWallpaper(FImage.toStdString(), environment);
+
+    EXPECT_EQ(QFile::exists(bin + "/xwallpaper.ran"), c.SetterRuns);
+    EXPECT_EQ(result.Outcome, c.SetterRuns ? TWallpaperOutcome::Set : TWallpaperOutcome::Failed) << result.Reason;
+    if (!c.SetterRuns) {
+      EXPECT_NE(result.Reason.find("Wayland"), std::string::npos) << result.Reason;
+    }
+  }
+}
+
 }  // namespace
