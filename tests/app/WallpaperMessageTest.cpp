@@ -65,7 +65,7 @@ TEST_F(WallpaperMessageTest, ThePortalsAnswerIsWhatTheUserIsTold) {
   };
   Picture("one/a.bmp", 1500, 900, Qt::darkCyan);
   std::filesystem::create_directories(Path("bin"));
-  WriteFile("bin/xwallpaper", "#!/bin/sh\ntouch \"$0.ran\"\n");
+  WriteFile("bin/xwallpaper", "#!/bin/sh\n: > \"$0.ran\"\n");  // a builtin: PATH holds only bin
   std::filesystem::permissions(Path("bin/xwallpaper"), std::filesystem::perms::owner_all);
   TForm_Tovasel& w = Start({Path("one/a.bmp")});
   for (const TPortalCase& c : cases) {

@@ -246,7 +246,7 @@ TEST_F(WallpaperTest, RootWindowSettersOnlyOnAnX11Session) {
   ASSERT_TRUE(QDir().mkpath(bin));
   QFile script(bin + "/xwallpaper");
   ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-  script.write("#!/bin/sh\ntouch \"$0.ran\"\n");
+  script.write("#!/bin/sh\n: > \"$0.ran\"\n");
   script.close();
   script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   for (const TCase& c : cases) {
