@@ -21,14 +21,15 @@ namespace {
 
 constexpr const char* kNoPicture = "表示されている画像がありません。";
 
-// What became of one wallpaper command: the file could not be written (and why), or the desktop's
-// answer.
+// What became of one wallpaper command: an error on the way (the file could not be written, and
+// why), or the desktop's answer.
 struct TWallpaperJob {
-  std::string WriteError;
+  std::string Error;
   TWallpaperResult Result;
 };
 
-// Writes the picture and hands it to the desktop. Runs on a pool thread: it owns everything it uses.
+// Writes the picture and hands it to the desktop. Runs on a pool thread: it owns everything it uses,
+// and nothing it raises may leave it (the window would wait for its answer for ever).
 TWallpaperJob WriteAndSetWallpaper(const QImage& image, TPixelFormat format, const std::string& folder,
                                    const std::string& path, const QProcessEnvironment& environment) {
   // The desktop may read the file at any moment: it is replaced whole, never seen half written.
@@ -39,12 +40,16 @@ TWallpaperJob WriteAndSetWallpaper(const QImage& image, TPixelFormat format, con
     bitmap.TakeImage(image, format);
     bitmap.SaveToFile(partial);
     std::filesystem::rename(partial, path);
+    return {{}, SetDesktopWallpaper(path, environment)};
   } catch (const std::exception& error) {
     std::error_code ignored;
     std::filesystem::remove(partial, ignored);
     return {error.what(), {}};
+  } catch (...) {
+    std::error_code ignored;
+    std::filesystem::remove(partial, ignored);
+    return {"Unknown error", {}};
   }
-  return {{}, SetDesktopWallpaper(path, environment)};
 }
 
 }  // namespace
@@ -72,8 +77,9 @@ void TForm_Tovasel::acKabeExecute() {
     FWallpaperBusy = false;
     watcher->deleteLater();
     const TWallpaperJob job = watcher->result();
-    if (!job.WriteError.empty()) {
-      ShowMessageBox(kMessageTitle, job.WriteError, TMessageBoxIcon::Error);
+    // An error is reported as the application reports any error of a command: its own words.
+    if (!job.Error.empty()) {
+      ShowMessageBox(kMessageTitle, job.Error, TMessageBoxIcon::Error);
       return;
     }
     switch (job.Result.Outcome) {

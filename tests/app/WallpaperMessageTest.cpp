@@ -130,4 +130,29 @@ TEST_F(WallpaperMessageTest, TheWindowShowsTheNextPictureWhileTheWallpaperIsOnIt
       << "the picture of the moment K was pressed";
 }
 
+TEST_F(WallpaperMessageTest, AFileThatCannotBeWrittenIsReportedWithItsReasonAndLeavesNothingBehind) {
+  Picture("three/a.bmp", 60, 40, Qt::darkCyan);
+  TForm_Tovasel& w = Start({Path("three/a.bmp")});
+  // A folder where the file should go: the new file cannot take its place (root or not).
+  const std::string path = w.Model.WallpaperFileName();
+  std::filesystem::create_directories(path + "/in-the-way");
+  Messages.clear();
+  Key(&w, Qt::Key_K);
+  ASSERT_TRUE(MessageComes());
+  QTest::qWait(100);
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_NE(Messages[0].find(path), std::string::npos) << Messages[0];
+  EXPECT_EQ(Messages[0].find("壁紙にセットしました"), std::string::npos) << Messages[0];
+  EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+  // And the command is free again.
+  std::filesystem::remove_all(path);
+  Messages.clear();
+  const TEnvironmentGuard environment{{"XDG_CURRENT_DESKTOP", "X-Test"}, {"DBUS_SESSION_BUS_ADDRESS", QByteArray()},
+                                      {"XDG_RUNTIME_DIR", QByteArray()}, {"DISPLAY", QByteArray()},
+                                      {"WAYLAND_DISPLAY", QByteArray()}};
+  Key(&w, Qt::Key_K);
+  ASSERT_TRUE(MessageComes());
+  EXPECT_TRUE(std::filesystem::is_regular_file(path));
+}
+
 }  // namespace
