@@ -1,6 +1,7 @@
 // What the viewer tells the user after K, with the desktop's answer coming over a real session bus
 // from the tests' portal (or from no portal at all), while the window goes on.
 
+#include "tests/support/EnvironmentGuard.h"
 #include "tests/support/SessionBus.h"
 #include "ViewerTestSupport.h"
 
@@ -9,27 +10,6 @@
 #include <QStandardPaths>
 
 namespace {
-
-// Sets variables for the test's span and puts the old values back.
-class TEnvironmentGuard {
-public:
-  TEnvironmentGuard(std::initializer_list<std::pair<const char*, QByteArray>> values) {
-    for (const auto& [name, value] : values) {
-      FOld.emplace_back(name, qEnvironmentVariableIsSet(name), qgetenv(name));
-      if (value.isNull()) qunsetenv(name);
-      else qputenv(name, value);
-    }
-  }
-  ~TEnvironmentGuard() {
-    for (const auto& [name, wasSet, value] : FOld) {
-      if (wasSet) qputenv(name, value);
-      else qunsetenv(name);
-    }
-  }
-
-private:
-  std::vector<std::tuple<const char*, bool, QByteArray>> FOld;
-};
 
 QByteArray Contents(const std::string& path) {
   QFile file(QString::fromStdString(path));
