@@ -27,7 +27,7 @@ echo "== $(load_note)"
 # desktop: the environment of one run, by name.
 run_on() {
   case $1 in
-    gnome) env -u DISPLAY XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland "${@:2}" ;;
+    gnome) env -u DISPLAY XDG_CURRENT_DESKTOP=GNOME "${@:2}" ;;
     x11) env -u XDG_CURRENT_DESKTOP XDG_SESSION_TYPE=x11 "${@:2}" ;;
   esac
 }
