@@ -6,7 +6,8 @@
 // XDG_CURRENT_DESKTOP (DESKTOP_SESSION when that is empty), the tools are looked up on PATH, and every
 // tool runs as a program with arguments (never through a shell) under a time limit. A setter that reads
 // only PNG and JPEG gets a temporary PNG copy of any other image. Every call blocks until the desktop
-// has answered (the portal's answer may wait on the user): call it off the window's thread.
+// has answered (the portal's answer may wait on the user): call it off the window's thread, in a
+// program with a QCoreApplication.
 
 #include <string>
 

@@ -19,6 +19,7 @@ QString SessionBusAddress(const QProcessEnvironment& Environment);
 // Asks the portal on the bus at BusAddress to make the file at Path (absolute) the desktop's
 // background and waits for its answer, at most AnswerTimeout. Nothing when no portal with the wallpaper
 // interface is on that bus (or no bus at all), so that the caller can try another way. Blocks: call it
-// off the window's thread. Any thread will do; it runs an event loop of its own while it waits.
+// off the window's thread. Any thread will do; it runs an event loop of its own while it waits, and so
+// needs a QCoreApplication.
 std::optional<TWallpaperResult> SetWallpaperThroughPortal(const QString& Path, const QString& BusAddress,
                                                           std::chrono::milliseconds AnswerTimeout);

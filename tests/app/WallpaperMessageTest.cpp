@@ -54,7 +54,7 @@ TEST_F(WallpaperMessageTest, ThePortalsAnswerIsWhatTheUserIsTold) {
     ASSERT_FALSE(bus.Address().isEmpty());
     const std::string record = Path(std::string("record-") + std::to_string(c.Answer));
     if (c.Answer >= 0) {
-      ASSERT_TRUE(bus.StartPortal(PORTAL_FIXTURE, c.Answer, QString::fromStdString(record)));
+      ASSERT_TRUE(bus.StartPortal(PORTAL_FIXTURE, QString::number(c.Answer), QString::fromStdString(record)));
     }
     Messages.clear();
     {
@@ -94,7 +94,7 @@ TEST_F(WallpaperMessageTest, TheWindowShowsTheNextPictureWhileTheWallpaperIsOnIt
   Picture("two/b.bmp", 40, 30, Qt::yellow);
   TForm_Tovasel& w = Start({Path("two/a.bmp")});
   TSessionBus bus;
-  ASSERT_TRUE(bus.StartPortal(PORTAL_FIXTURE, 0, QString::fromStdString(Path("record"))));
+  ASSERT_TRUE(bus.StartPortal(PORTAL_FIXTURE, "0", QString::fromStdString(Path("record"))));
   {
     const TEnvironmentGuard environment{{"DBUS_SESSION_BUS_ADDRESS", bus.Address().toUtf8()},
                                         {"XDG_CURRENT_DESKTOP", "X-Test"},

@@ -2,6 +2,8 @@
 // of the test's own, xwallpaper on an Xvfb of the test's own; and the failures the user is told about.
 
 #include "platform/desktop/Wallpaper.h"
+#include "platform/desktop/WallpaperPortal.h"
+#include "tests/support/SessionBus.h"
 
 #include <gtest/gtest.h>
 
@@ -266,6 +268,31 @@ TEST_F(WallpaperTest, RootWindowSettersOnlyOnAnX11Session) {
       EXPECT_NE(result.Reason.find("Wayland"), std::string::npos) << result.Reason;
     }
   }
+}
+
+// The portal's side of things the viewer's messages do not show: a bus without the portal is no answer
+// (the next way is tried), and a question nobody answers is taken back from the user when we stop
+// waiting.
+TEST_F(WallpaperTest, PortalThatIsNotThereOrNeverAnswers) {
+  if (!Have("dbus-daemon")) GTEST_SKIP() << "dbus-daemon missing";
+  {
+    TSessionBus bus;
+    ASSERT_FALSE(bus.Address().isEmpty());
+    EXPECT_FALSE(SetWallpaperThroughPortal(FImage, bus.Address(), std::chrono::milliseconds(300)).has_value());
+  }
+  EXPECT_FALSE(SetWallpaperThroughPortal(FImage, {}, std::chrono::milliseconds(300)).has_value()) << "no bus at all";
+
+  TSessionBus bus;
+  const QString record = FTemp.filePath("record");
+  ASSERT_TRUE(bus.StartPortal(PORTAL_FIXTURE, "never", record));
+  const std::optional<TWallpaperResult> result =
+      SetWallpaperThroughPortal(FImage, bus.Address(), std::chrono::milliseconds(300));
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->Outcome, TWallpaperOutcome::Failed);
+  EXPECT_NE(result->Reason.find("時間内"), std::string::npos) << result->Reason;
+  QFile options(record + ".options");
+  ASSERT_TRUE(options.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(options.readAll().endsWith("closed\n"));
 }
 
 }  // namespace

@@ -29,14 +29,15 @@ public:
   // Empty when the daemon did not come up.
   const QString& Address() const { return FAddress; }
 
-  // Starts the portal fixture at FixturePath on this bus; true once it holds the portal's name.
-  bool StartPortal(const QString& fixturePath, unsigned answer, const QString& record) {
+  // Starts the portal fixture at FixturePath on this bus, answering Answer (a number, or "never");
+  // true once it holds the portal's name.
+  bool StartPortal(const QString& fixturePath, const QString& answer, const QString& record) {
     FPortal = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DBUS_SESSION_BUS_ADDRESS", FAddress);
     FPortal->setProcessEnvironment(environment);
     FPortal->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    FPortal->start(fixturePath, {QString::number(answer), record});
+    FPortal->start(fixturePath, {answer, record});
     return WaitForLine(*FPortal) && FPortal->readLine().trimmed() == "ready";
   }
 
