@@ -258,4 +258,6 @@ private:
   std::vector<std::string> FArguments;
   TProgramFiles FFiles;
   bool FSettingsReported = false;
+  // A wallpaper is being written and set off the window's thread; its message is still to come.
+  bool FWallpaperBusy = false;
 };
