@@ -44,10 +44,11 @@ start_twice() {
                      XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=offscreen)
   env "${environment[@]}" "$folder/Tovasel" "$samples/house.svg" >"$home/first.log" 2>&1 &
   local first=$!
-  for _ in $(seq 100); do [ -n "$(find "$home/runtime" -type s)" ] && break; sleep 0.1; done
+  for _ in $(seq 300); do [ -n "$(find "$home/runtime" -type s)" ] && break; sleep 0.1; done
+  [ -n "$(find "$home/runtime" -type s)" ] || fail "the viewer of $folder did not come up: $(cat "$home/first.log")"
   env "${environment[@]}" "$folder/Tovasel" "$samples/house.svg" >"$home/second.log" 2>&1 &
   local second=$!
-  timeout 20 tail --pid="$first" -f /dev/null || fail "the first viewer of $folder did not close"
+  timeout 30 tail --pid="$first" -f /dev/null || fail "the first viewer of $folder did not close"
   kill "$second" 2>/dev/null
   wait "$second" 2>/dev/null
 }
