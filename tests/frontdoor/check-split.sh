@@ -29,6 +29,14 @@ grep -q 'TOVASEL_TEST_PACKAGES\|TOVASEL_PACKAGES\b' "$root/run.sh" && fail "./ru
 grep -q -- '-DTOVASEL_TESTS=OFF' "$root/run.sh" || fail "./run.sh configures the tests"
 grep -q -- '--target viewer' "$root/run.sh" || fail "./run.sh builds more than the viewer"
 
+# ./run.sh's configuration finds no test framework: it configures with GoogleTest, Google Benchmark
+# and Qt Test hidden.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cmake -S "$root" -B "$scratch" -G Ninja -DTOVASEL_TESTS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+      -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_DISABLE_FIND_PACKAGE_Qt6Test=ON >"$scratch/configure.log" 2>&1 ||
+  fail "./run.sh's configuration needs a test framework: $(tail -20 "$scratch/configure.log")"
+
 # What the target `viewer` builds, read from the build's own rules.
 commands=$(ninja -C "$build" -t commands viewer) || { echo "FAIL: no target viewer in $build" >&2; exit 1; }
 testing="$root/(tests|bench)/|gtest|gmock|benchmark"
