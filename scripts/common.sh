@@ -33,7 +33,7 @@ TOVASEL_TEST_PACKAGES=(
   libjxl-tools libheif-examples liblcms2-utils colord-data
   gsettings-desktop-schemas libglib2.0-bin mate-desktop-common cinnamon-desktop-data xfconf libxfconf-0-3
   dbus-daemon xwallpaper
-  desktop-file-utils appstream lintian dpkg-dev file
+  desktop-file-utils appstream groff-base lintian dpkg-dev file
 )
 
 # Everything a developer's machine has: what the tests and the benchmarks install.
