@@ -6,14 +6,14 @@ TOVASEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 TOVASEL_BUILD=${TOVASEL_BUILD:-$TOVASEL_ROOT/build}
 
 # What building and running the viewer needs, all from Debian 12: the tool chain, Qt with its Wayland
-# platform and Japanese translations, a font with Japanese glyphs, and the codec libraries the
-# modules link. ./run.sh installs these alone.
+# platform and Japanese translations, a font with Japanese glyphs, the codec libraries the modules link
+# and the system-call filter of the decoding process. ./run.sh installs these alone.
 TOVASEL_RUN_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-wayland qt6-translations-l10n fonts-noto-cjk
   libzip-dev zlib1g-dev
   libjpeg62-turbo-dev libpng-dev libgif-dev libwebp-dev libavif-dev libtiff-dev librsvg2-dev libjxl-dev libheif-dev
-  liblcms2-dev
+  liblcms2-dev libseccomp-dev
 )
 
 # What ./run.sh adds on a machine without a display, to show the viewer on a virtual X server and save
@@ -27,7 +27,7 @@ TOVASEL_HEADLESS_PACKAGES=(xvfb xauth netpbm)
 TOVASEL_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth weston openbox xdotool
+  xvfb xauth x11-utils weston openbox xdotool
   imagemagick zip unzip p7zip-full
   qt6-image-formats-plugins libavif-bin libjpeg-turbo-progs webp libtiff-tools netpbm librsvg2-bin
   libjxl-tools libheif-examples liblcms2-utils colord-data

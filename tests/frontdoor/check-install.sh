@@ -16,10 +16,10 @@ fail() { echo "FAIL: $*" >&2; status=1; }
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" --strip >"$work/install.log" || { cat "$work/install.log"; exit 1; }
 program=$prefix/lib/tovasel
-for file in "${shipped[@]/%/.spi}" Tovasel libtvkernel.so installed; do
+for file in "${shipped[@]/%/.spi}" Tovasel TovaselDecoder libtvkernel.so installed; do
   [ -f "$program/$file" ] || fail "lib/tovasel/$file is missing"
 done
-for binary in Tovasel libtvkernel.so "${shipped[@]/%/.spi}"; do
+for binary in Tovasel TovaselDecoder libtvkernel.so "${shipped[@]/%/.spi}"; do
   file -L "$program/$binary" | grep -q ', stripped' || fail "lib/tovasel/$binary is not stripped"
 done
 [ "$(ls "$program" | grep -c '\.spi$')" = ${#shipped[@]} ] || fail "lib/tovasel holds other modules: $(ls "$program")"

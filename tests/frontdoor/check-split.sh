@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # ./run.sh installs and builds the viewer alone: its package lists name nothing that only the tests need,
-# and its target `viewer` builds the program, its kernel shim and the shipped modules and nothing of the
-# tests, the benchmarks or the fuzz targets.
+# and its target `viewer` builds the program, its decoding process, its kernel shim and the shipped
+# modules and nothing of the tests, the benchmarks or the fuzz targets.
 # Usage: check-split.sh SOURCE_FOLDER BUILD_FOLDER "SHIPPED_MODULE;..." (a build configured with the tests)
 root=$1
 build=$2
@@ -43,7 +43,7 @@ testing="$root/(tests|bench)/|gtest|gmock|benchmark"
 tested=$(grep -E -- "$testing" <<<"$commands" | head -5)
 [ -z "$tested" ] || fail "viewer builds what the tests need: $tested"
 linked=$(grep -o -- ' -o bin/[^ ]*' <<<"$commands" | sed 's/^ -o //' | sort)
-expected=$( { echo bin/Tovasel; echo bin/libtvkernel.so; for module in "${shipped[@]}"; do echo "bin/$module.spi"; done; } | sort)
+expected=$( { echo bin/Tovasel; echo bin/TovaselDecoder; echo bin/libtvkernel.so; for module in "${shipped[@]}"; do echo "bin/$module.spi"; done; } | sort)
 [ "$linked" = "$expected" ] || fail "viewer links
 $linked
 instead of
