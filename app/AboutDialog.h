@@ -11,7 +11,6 @@ class QShowEvent;
 
 class TOKRightDlg : public QDialog {
 public:
-  static constexpr const char* kVersionLine = "Tovasel V1.6";
   static constexpr int kClientWidth = 684;
   static constexpr int kClientHeight = 761;
 

@@ -65,6 +65,7 @@ TForm_Tovasel::TForm_Tovasel(std::vector<std::string> Arguments, TProgramFiles F
   CreateCommands();
   FormCreate();
   OKRightDlg = new TOKRightDlg(this);
+  iniFormSet();
 }
 
 TForm_Tovasel::~TForm_Tovasel() {

@@ -119,10 +119,11 @@ public:
   void FormShow();
   void FormCloseQuery();
 
-  // Settings.
+  // Settings: iniFormSet places and sizes the window before it is first shown, iniYomu takes the
+  // mode and the path at the first show, iniKaku writes them all.
+  void iniFormSet();
   void iniYomu();
   void iniKaku();
-  void iniFormSet();
   std::string SettingsFileName() const;
 
   // Opening: the model lists, the list box shows the list, and the selected entry is shown.
@@ -293,8 +294,12 @@ private:
   std::function<void(TDecodedPicture&)> FAwaitedShown;
   int FStepDirection = 1;
   TDecodeId FThumbRequest = 0;
+  QRect WindowedFrame;          // the frame and the inside before fullscreen, kept as the window's place
+  QRect WindowedInside;
   std::unique_ptr<TThumbnailPages> FThumbPages;
   std::vector<std::string> FArguments;
   TProgramFiles FFiles;
   bool FSettingsReported = false;
+  // A wallpaper is being written and set off the window's thread; its message is still to come.
+  bool FWallpaperBusy = false;
 };

@@ -1,6 +1,6 @@
 // Fullscreen: the tool bar, the list and the bottom area hide, and the picture area fills the screen;
 // the picture is fitted to it as to the window (the resize redraws it). Leaving brings the window back
-// as it was, maximised or not.
+// as it was, maximised or not; while fullscreen, the window as it was is what the settings keep.
 
 #include "app/Form_Tovasel.h"
 
@@ -9,6 +9,8 @@ void TForm_Tovasel::ToggleFullScreen() {
     LeaveFullScreen();
     return;
   }
+  WindowedFrame = frameGeometry();
+  WindowedInside = geometry();
   for (QWidget* control : {Panel1, pnlLeft, pnlBottom}) control->hide();
   showFullScreen();
 }

@@ -1,13 +1,15 @@
-// The program entry: one viewer at a time. A second start without a path brings the running viewer to
-// the front; a second start with a path closes the running viewer (it saves its settings first) and
-// becomes the viewer itself.
+// The program entry: the command line's options first, then one viewer at a time. A second start
+// without a path brings the running viewer to the front; a second start with a path closes the
+// running viewer (it saves its settings first) and becomes the viewer itself.
 
+#include "CommandLine.h"
 #include "Form_Tovasel.h"
+#include "HelpText.h"
 #include "TovaselApplication.h"
 #include "decoding/DecoderClient.h"
 #include "platform/desktop/SingleInstance.h"
 
-
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,8 +18,12 @@ namespace {
 
 constexpr const char* kMutexName = "MyUniqueAppMutex_Tovasel";
 
-int RunViewer(int argc, char** argv, std::vector<std::string> arguments) {
-  TTovaselApplication application(argc, argv);
+int RunViewer(char* programPath, std::vector<std::string> paths) {
+  // The command line is ours: Qt sees the program's path alone, so no path is taken for one of its
+  // options (its settings come from the environment, QT_QPA_PLATFORM and the like).
+  int qtArgc = 1;
+  char* qtArgv[] = {programPath, nullptr};
+  TTovaselApplication application(qtArgc, qtArgv);
   const TProgramFiles files = TProgramFiles::OfThisProgram();
   // The decoding process starts first, and loads its modules while the window is built. Without it
   // the viewer could show nothing: that is said, and the viewer ends.
@@ -29,7 +35,7 @@ int RunViewer(int argc, char** argv, std::vector<std::string> arguments) {
     TTovaselApplication::ShowError(error.what());
     return 1;
   }
-  TForm_Tovasel window(std::move(arguments), files, *decoder);
+  TForm_Tovasel window(std::move(paths), files, *decoder);
   TWindowEndpoint endpoint(
       kWindowClassName, [&window] { window.close(); },
       [&window] {
@@ -44,15 +50,30 @@ int RunViewer(int argc, char** argv, std::vector<std::string> arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const TCommandLine commandLine = ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  switch (commandLine.Action) {
+    case TCommandLine::ShowHelp:
+      std::cout << UsageText() << std::flush;
+      return std::cout ? 0 : 1;
+    case TCommandLine::ShowVersion:
+      std::cout << kVersionLine << std::endl;
+      return std::cout ? 0 : 1;
+    case TCommandLine::Wrong:
+      std::cerr << "tovasel: " << commandLine.Error << '\n' << kUsageHint << std::endl;
+      return 2;
+    case TCommandLine::Run:
+      break;
+  }
+
   const TNamedMutex mutex(kMutexName);
   if (mutex.Valid() && mutex.AlreadyExisted()) {
     if (!FindWindow(kWindowClassName)) return 0;
-    if (arguments.empty()) {
+    if (commandLine.Paths.empty()) {
       SetForegroundWindow(kWindowClassName);
       return 0;
     }
     SendCloseMessage(kWindowClassName);
   }
-  return RunViewer(argc, argv, std::move(arguments));
+  static char fallbackPath[] = "tovasel";
+  return RunViewer(argc > 0 ? argv[0] : fallbackPath, commandLine.Paths);
 }

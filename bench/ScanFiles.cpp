@@ -1,8 +1,8 @@
-// The viewer's folder scan alone: lists FOLDER's tree with the 12 picture masks and prints the count.
+// The viewer's folder scan alone: lists FOLDER's tree with the picture masks and prints the count.
 // Usage: tovasel_scan FOLDER
 
 #include "platform/files/DirectoryListing.h"
-#include "viewer/ViewerState.h"
+#include "viewer/ViewerTables.h"
 
 #include <cstdio>
 #include <string>

@@ -1,5 +1,6 @@
 #include "viewer/ViewerModel.h"
 
+#include "platform/files/DirectoryListing.h"
 #include "platform/files/PathText.h"
 #include "viewer/FolderListing.h"
 #include "viewer/ZipListing.h"
@@ -37,7 +38,15 @@ std::string TViewerModel::ScratchFolder() const { return ScratchFolderIn(FAppFol
 std::string TViewerModel::WallpaperFileName() const { return FAppFolda + "/壁紙用画像ファイル.bmp"; }
 
 TOpening TViewerModel::StartupOpening(const std::vector<std::string>& Arguments) {
-  if (!Arguments.empty()) return OpeningOf(std::filesystem::absolute(Arguments[0]).lexically_normal().string());
+  if (!Arguments.empty()) {
+    const std::string& given = Arguments[0];
+    // Named as the user gave it: the listing would name the folder it tried, not the path. Nothing
+    // that is remembered is forgotten for a path that is not there.
+    std::error_code error;
+    if (std::filesystem::status(given, error).type() == std::filesystem::file_type::not_found)
+      throw EDirectoryNotFoundException("Path not found: " + given);
+    return OpeningOf(std::filesystem::absolute(given).lexically_normal().string());
+  }
   if (FOpenFilmei.empty()) return {};
   const THyoujiMode mode = List.hyoujiMode();
   if (mode == THyoujiMode::Folder) {

@@ -63,8 +63,9 @@ public:
   std::string WallpaperFileName() const;
 
   // What the start opens: the command line's path, else the remembered one while it is there. A
-  // remembered path that is gone is reported, and forgotten with mode 0. Raises what asking the file
-  // system raises.
+  // remembered path that is gone is reported, and forgotten with mode 0. A command-line path that is
+  // not there raises EDirectoryNotFoundException "Path not found: <the path as given>" and leaves the
+  // remembered one as it was. Raises what asking the file system raises.
   TOpening StartupOpening(const std::vector<std::string>& Arguments);
   // A path opened by its text alone, as start-up and drops take it: a name with an extension is a file,
   // anything else a folder. It becomes openFilmei.

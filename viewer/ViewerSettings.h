@@ -1,6 +1,9 @@
 #pragma once
-// The settings file's values: the window's outer bounds and what was opened last. Read once at the
-// first show, written at every close request, key by key, so that anything else in the file stays.
+// The settings file's values: where the window is and how large, and what was opened last. Read at
+// the start, written at every close request, key by key, so that anything else in the file stays.
+// The position is the window frame's top-left corner, the size is the inside's (the frame left out):
+// both are what a window can be given back before it is shown, so a window comes back where it was,
+// whatever frame the window manager draws around it.
 
 #include <cstdint>
 #include <string>

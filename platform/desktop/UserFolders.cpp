@@ -4,11 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 namespace {
-
-bool Writable(const std::string& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; }
 
 // $<Variable>/tovasel, or ~/<Fallback>/tovasel when the variable is unset or not absolute.
 std::string UserFolder(const char* variable, const char* fallback) {
@@ -35,7 +32,7 @@ std::string ExecutableName() {
 
 TProgramFiles TProgramFiles::OfThisProgram() {
   const std::string folder = ExecutableFolder();
-  const bool portable = Writable(folder);
+  const bool portable = !IsInstalledCopy(folder);
   return TProgramFiles{(portable ? folder : UserFolder("XDG_CONFIG_HOME", ".config")) + "/" + ExecutableName() + ".ini",
                        portable ? folder : UserFolder("XDG_CACHE_HOME", ".cache")};
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Where a copy of the program keeps the files it writes (its settings file, the scratch folder and the
-// wallpaper file): beside the executable when that folder can be written, as a portable copy does;
-// otherwise, for an installed copy, in the user's folders ($XDG_CONFIG_HOME/tovasel for the settings,
-// $XDG_CACHE_HOME/tovasel for the rest), created when missing. Folders come without a trailing '/'.
+// wallpaper file): beside the executable for a portable copy; for an installed copy (IsInstalledCopy),
+// in the user's folders ($XDG_CONFIG_HOME/tovasel for the settings, $XDG_CACHE_HOME/tovasel for the
+// rest), created when missing. Folders come without a trailing '/'.
 
 #include <string>
 

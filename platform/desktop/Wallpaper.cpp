@@ -1,5 +1,7 @@
 #include "platform/desktop/Wallpaper.h"
 
+#include "platform/desktop/WallpaperPortal.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -11,10 +13,14 @@
 #include <QTemporaryFile>
 #include <QUrl>
 
+#include <optional>
+
 namespace {
 
-// A desktop tool that hangs (a bus nobody answers) must not freeze the viewer for long.
+// A desktop tool that hangs (a bus nobody answers) must not hold the command for long.
 constexpr int kTimeoutMs = 10000;
+// The portal may show the user a preview and wait for a choice: give the user time to make it.
+constexpr std::chrono::minutes kPortalAnswerTimeout{5};
 // The tool's own words go into a message box: keep them to a line or two.
 constexpr qsizetype kMaxDetail = 200;
 
@@ -58,7 +64,8 @@ constexpr TX11Setter kX11Setters[] = {
     {"hsetroot", "-full", false},
 };
 
-TWallpaperResult Failed(const QString& reason) { return {false, reason.toStdString()}; }
+TWallpaperResult Failed(const QString& reason) { return {TWallpaperOutcome::Failed, reason.toStdString()}; }
+TWallpaperResult Set() { return {TWallpaperOutcome::Set, {}}; }
 
 // A string literal that GVariant text and JavaScript read alike: both know \\, \' or \" and \uXXXX.
 // gsettings would otherwise parse a value that looks like a number or a list as one.
@@ -123,7 +130,7 @@ public:
   // A single command is the whole mechanism.
   TWallpaperResult Apply(const QString& program, const QStringList& arguments) const {
     const TRun run = Run(program, arguments);
-    return run.Ok ? TWallpaperResult{true, {}} : Failed(run.Reason);
+    return run.Ok ? Set() : Failed(run.Reason);
   }
 
 private:
@@ -148,7 +155,7 @@ TWallpaperResult SetByGsettings(const TTools& tools, const QString& schema, cons
     const TRun set = tools.Run("gsettings", {"set", schema, target, Quoted(value, '\'')});
     if (!set.Ok) return Failed(set.Reason);
   }
-  return {true, {}};
+  return Set();
 }
 
 TWallpaperResult SetOnPlasma(const TTools& tools, const QString& path, const QString& uri) {
@@ -184,29 +191,49 @@ TWallpaperResult SetOnXfce(const TTools& tools, const QString& path) {
     ++count;
   }
   if (count == 0) return Failed(QStringLiteral("xfce4-desktop に壁紙の設定 (last-image) がありません。"));
-  return {true, {}};
+  return Set();
 }
 
-TWallpaperResult SetOnX11(const TTools& tools, const QProcessEnvironment& environment, const QString& path,
-                          const QString& desktop) {
-  if (!environment.value("DISPLAY").isEmpty()) {
-    for (const TX11Setter& setter : kX11Setters) {
-      if (!tools.Has(setter.Program)) continue;
-      QStringList arguments;
-      if (setter.Option) arguments << setter.Option;
-      const QByteArray format = QImageReader::imageFormat(path);
-      if (!setter.PngOrJpegOnly || format == "png" || format == "jpeg") return tools.Apply(setter.Program, arguments << path);
-      // The setter cannot read a BMP. It is done with the file once the root window has its pixmap, so a
-      // PNG copy that lives for the call is enough.
-      QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/tovasel-wallpaper-XXXXXX.png"));
-      if (!copy.open() || !QImage(path).save(&copy, "PNG"))
-        return Failed(QStringLiteral("%1 に渡す PNG を作れませんでした: %2").arg(setter.Program, path));
-      copy.close();
-      return tools.Apply(setter.Program, arguments << copy.fileName());
-    }
+QString DesktopName(const QString& desktop) { return desktop.isEmpty() ? QStringLiteral("不明") : desktop; }
+
+TWallpaperResult NoWay(const QString& desktop) {
+  return Failed(QStringLiteral("このデスクトップ (%1) で壁紙を設定する方法が見つかりませんでした。").arg(DesktopName(desktop)));
+}
+
+// An X11 session, where the root window is what the desktop shows: said so by the session, or, where
+// the session does not say, an X display without a Wayland one. Under Wayland, DISPLAY names Xwayland,
+// whose root window nobody sees.
+QString SessionType(const QProcessEnvironment& environment) {
+  return environment.value("XDG_SESSION_TYPE").trimmed().toLower();
+}
+
+bool IsX11Session(const QProcessEnvironment& environment) {
+  const QString session = SessionType(environment);
+  if (session == "x11") return true;
+  if (session == "wayland") return false;
+  return !environment.value("DISPLAY").isEmpty() && environment.value("WAYLAND_DISPLAY").isEmpty();
+}
+
+bool IsWaylandSession(const QProcessEnvironment& environment) {
+  return SessionType(environment) == "wayland" || !environment.value("WAYLAND_DISPLAY").isEmpty();
+}
+
+TWallpaperResult SetOnX11(const TTools& tools, const QString& path, const QString& desktop) {
+  for (const TX11Setter& setter : kX11Setters) {
+    if (!tools.Has(setter.Program)) continue;
+    QStringList arguments;
+    if (setter.Option) arguments << setter.Option;
+    const QByteArray format = QImageReader::imageFormat(path);
+    if (!setter.PngOrJpegOnly || format == "png" || format == "jpeg") return tools.Apply(setter.Program, arguments << path);
+    // The setter cannot read a BMP. It is done with the file once the root window has its pixmap, so a
+    // PNG copy that lives for the call is enough.
+    QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/tovasel-wallpaper-XXXXXX.png"));
+    if (!copy.open() || !QImage(path).save(&copy, "PNG"))
+      return Failed(QStringLiteral("%1 に渡す PNG を作れませんでした: %2").arg(setter.Program, path));
+    copy.close();
+    return tools.Apply(setter.Program, arguments << copy.fileName());
   }
-  return Failed(QStringLiteral("このデスクトップ (%1) で壁紙を設定する方法が見つかりませんでした。")
-                    .arg(desktop.isEmpty() ? QStringLiteral("不明") : desktop));
+  return NoWay(desktop);
 }
 
 }  // namespace
@@ -224,6 +251,11 @@ TWallpaperResult SetDesktopWallpaper(const std::string& Path, const QProcessEnvi
   const TTools tools(Environment);
   QString desktop = Environment.value("XDG_CURRENT_DESKTOP").trimmed();
   if (desktop.isEmpty()) desktop = Environment.value("DESKTOP_SESSION").trimmed();
+  // The desktop's own setting first, where we know the desktop: it is what its settings panel shows
+  // and keeps the user's picture options. Else the desktop portal, the one way a Wayland compositor
+  // lets a program set its background (it also serves X11 desktops that have one). The X11 setters come
+  // last and only on an X11 session: elsewhere they would paint a root window nobody sees and report
+  // success.
   switch (DesktopOf(desktop)) {
     case TDesktop::Gnome: return SetByGsettings(tools, "org.gnome.desktop.background", "picture-uri", uri);
     case TDesktop::Cinnamon: return SetByGsettings(tools, "org.cinnamon.desktop.background", "picture-uri", uri);
@@ -233,5 +265,12 @@ TWallpaperResult SetDesktopWallpaper(const std::string& Path, const QProcessEnvi
     case TDesktop::Lxqt: return tools.Apply("pcmanfm-qt", {"--set-wallpaper=" + path});
     case TDesktop::Unknown: break;
   }
-  return SetOnX11(tools, Environment, path, desktop);
+  if (std::optional<TWallpaperResult> portal = SetWallpaperThroughPortal(path, SessionBusAddress(Environment),
+                                                                         kPortalAnswerTimeout))
+    return *portal;
+  if (IsX11Session(Environment)) return SetOnX11(tools, path, desktop);
+  if (IsWaylandSession(Environment))
+    return Failed(QStringLiteral("Wayland のこのデスクトップ (%1) では、デスクトップポータルがないため壁紙を設定できません。")
+                      .arg(DesktopName(desktop)));
+  return NoWay(desktop);
 }

@@ -1,6 +1,7 @@
 #include "platform/files/IniFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -170,20 +172,50 @@ std::string TargetOf(const std::string& fileName) {
   return target;
 }
 
+// Where the temporary files of a write to Target go: beside it, hidden, named after it, the writer's
+// process id and a count, "<folder>/.<name>.<pid>.<n>.tmp".
+struct TTemporaryNames {
+  std::string Folder;  // with its trailing '/', or empty for the current folder
+  std::string Prefix;  // ".<name>."
+  static constexpr std::string_view Suffix = ".tmp";
+
+  explicit TTemporaryNames(const std::string& target) {
+    const size_t slash = target.rfind('/');
+    Folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    Prefix = "." + (slash == std::string::npos ? target : target.substr(slash + 1)) + ".";
+  }
+  std::string Name(pid_t writer, unsigned count) const {
+    return Folder + Prefix + std::to_string(writer) + "." + std::to_string(count) + std::string(Suffix);
+  }
+  // The writer of a file of this kind by its bare name; nothing for any other name.
+  std::optional<pid_t> WriterOf(std::string_view name) const {
+    if (!name.starts_with(Prefix) || !name.ends_with(Suffix)) return std::nullopt;
+    const std::string_view middle = name.substr(Prefix.size(), name.size() - Prefix.size() - Suffix.size());
+    const size_t dot = middle.find('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == middle.size()) return std::nullopt;
+    const auto digits = [](std::string_view text) { return text.find_first_not_of("0123456789") == text.npos; };
+    if (!digits(middle.substr(0, dot)) || !digits(middle.substr(dot + 1))) return std::nullopt;
+    pid_t writer = 0;
+    const auto [end, error] = std::from_chars(middle.data(), middle.data() + dot, writer);
+    if (error != std::errc() || writer <= 0) return std::nullopt;
+    return writer;
+  }
+};
+
+bool ProcessRuns(pid_t process) { return ::kill(process, 0) == 0 || errno == EPERM; }
+
 // Writes Content to a new file beside Target and renames it over Target, keeping Target's permission
 // bits. False when any step fails; nothing is left behind then.
 bool ReplaceFile(const std::string& target, const std::string& content) {
   static std::atomic<unsigned> counter{0};
-  const size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  const TTemporaryNames names(target);
   struct stat existing {};
   const bool exists = ::stat(target.c_str(), &existing) == 0;
 
   std::string temporary;
   int descriptor = -1;
   for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
-    temporary = folder + "." + base + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
+    temporary = names.Name(::getpid(), counter++);
     // 0666 less the umask: a new file gets the permissions any new file of this user gets.
     descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor < 0 && errno != EEXIST) return false;
@@ -290,4 +322,17 @@ void TIniFile::WriteString(const std::string& Section, const std::string& Ident,
 
 void TIniFile::WriteInteger(const std::string& Section, const std::string& Ident, int32_t Value) {
   WriteString(Section, Ident, std::to_string(Value));
+}
+
+void TIniFile::ClearInterruptedWrites() const {
+  const TTemporaryNames names(TargetOf(FFileName));
+  std::error_code error;
+  std::filesystem::directory_iterator entry(names.Folder.empty() ? "." : names.Folder, error);
+  for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+    const std::optional<pid_t> writer = names.WriterOf(entry->path().filename().string());
+    // A file of this process, or of one that runs, may be a write going on now.
+    if (!writer || *writer == ::getpid() || ProcessRuns(*writer)) continue;
+    std::error_code ignored;
+    std::filesystem::remove(entry->path(), ignored);
+  }
 }

@@ -37,6 +37,11 @@ public:
   void WriteString(const std::string& Section, const std::string& Ident, const std::string& Value);
   void WriteInteger(const std::string& Section, const std::string& Ident, int32_t Value);
 
+  // Removes the temporary files that writes to this file left behind when their process was cut off
+  // in the middle ("<folder>/.<name>.<pid>.<n>.tmp" whose process has ended). The files of a process
+  // that runs stay: it may be writing now. Files that cannot be removed are left without a word.
+  void ClearInterruptedWrites() const;
+
 private:
   std::string FFileName;
 };

@@ -105,13 +105,17 @@ TColourTransform::~TColourTransform() {
 }
 
 TColourTransform::TColourTransform(TColourTransform&& other) noexcept
-    : FTransform(std::exchange(other.FTransform, nullptr)), FShaper(std::move(other.FShaper)), FPixelBytes(other.FPixelBytes) {}
+    : FTransform(std::exchange(other.FTransform, nullptr)),
+      FShaper(std::move(other.FShaper)),
+      FGreyLevels(std::move(other.FGreyLevels)),
+      FPixelBytes(other.FPixelBytes) {}
 
 TColourTransform& TColourTransform::operator=(TColourTransform&& other) noexcept {
   if (this != &other) {
     if (FTransform != nullptr) cmsDeleteTransform(FTransform);
     FTransform = std::exchange(other.FTransform, nullptr);
     FShaper = std::move(other.FShaper);
+    FGreyLevels = std::move(other.FGreyLevels);
     FPixelBytes = other.FPixelBytes;
   }
   return *this;
@@ -155,6 +159,33 @@ TColourTransform TColourTransform::FromIcc(std::span<const uint8_t> Profile, int
   return ToSrgb(cmsOpenProfileFromMem(Profile.data(), static_cast<cmsUInt32Number>(Profile.size())), BitCount);
 }
 
+TColourTransform TColourTransform::FromGreyIcc(std::span<const uint8_t> Profile, int BitCount) {
+  if (Profile.empty() || Profile.size() > UINT32_MAX || (BitCount != 24 && BitCount != 32)) return {};
+  cmsHPROFILE grey = cmsOpenProfileFromMem(Profile.data(), static_cast<cmsUInt32Number>(Profile.size()));
+  if (grey == nullptr) return {};
+  cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+  cmsHTRANSFORM transform = nullptr;
+  if (srgb != nullptr && cmsGetColorSpace(grey) == cmsSigGrayData)
+    transform = cmsCreateTransform(grey, TYPE_GRAY_8, srgb, TYPE_BGR_8, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
+  TColourTransform colour;
+  if (transform != nullptr) {
+    std::vector<uint8_t> levels(256), converted(3 * levels.size());
+    for (size_t level = 0; level < levels.size(); ++level) levels[level] = static_cast<uint8_t>(level);
+    cmsDoTransform(transform, levels.data(), converted.data(), static_cast<cmsUInt32Number>(levels.size()));
+    cmsDeleteTransform(transform);
+    // A grey of sRGB's curve under another name costs nothing.
+    bool keepsEveryLevel = true;
+    for (size_t i = 0; i < converted.size(); ++i) keepsEveryLevel = keepsEveryLevel && std::abs(converted[i] - levels[i / 3]) <= 1;
+    if (!keepsEveryLevel) {
+      colour.FGreyLevels = std::move(converted);
+      colour.FPixelBytes = static_cast<size_t>(BitCount / 8);
+    }
+  }
+  if (srgb != nullptr) cmsCloseProfile(srgb);
+  cmsCloseProfile(grey);
+  return colour;
+}
+
 TColourTransform TColourTransform::FromCicp(uint16_t Primaries, uint16_t Transfer, int BitCount) {
   TChromaticities chromaticities;
   // Unspecified primaries are sRGB's.
@@ -177,7 +208,15 @@ TColourTransform TColourTransform::FromChromaticities(const TChromaticities& Chr
 }
 
 void TColourTransform::Apply(uint8_t* Pixels, size_t Count) const {
-  if (FShaper != nullptr)
+  if (!FGreyLevels.empty()) {
+    // Blue, green and red are the same level: blue stands for it.
+    for (uint8_t* p = Pixels; Count > 0; --Count, p += FPixelBytes) {
+      const uint8_t* colour = &FGreyLevels[3 * size_t{p[0]}];
+      p[0] = colour[0];
+      p[1] = colour[1];
+      p[2] = colour[2];
+    }
+  } else if (FShaper != nullptr)
     FShaper->Apply(Pixels, Count, FPixelBytes);
   else if (FTransform != nullptr && Count > 0)
     cmsDoTransform(FTransform, Pixels, Pixels, static_cast<cmsUInt32Number>(Count));

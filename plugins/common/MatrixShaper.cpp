@@ -11,8 +11,8 @@ namespace {
 
 using TMatrix = std::array<std::array<double, 3>, 3>;
 
-// The largest matrix coefficient the tables take (ProPhoto's largest is about 2): with linear light
-// up to 2^16 and the coefficients in 2^30 a unit, three products stay far inside 64 bits.
+// The largest matrix coefficient the tables take (ProPhoto's largest is about 2): three
+// contributions of 64 x 2^14 steps in 2^8 a step stay inside 32 bits.
 constexpr double kLargestCoefficient = 64;
 
 // The colorants as columns: XYZ (D50) of full red, green and blue.
@@ -49,27 +49,32 @@ std::unique_ptr<TMatrixShaper> TMatrixShaper::From(void* Source, void* Srgb) {
   const auto* encodeCurve = static_cast<const cmsToneCurve*>(cmsReadTag(Srgb, cmsSigRedTRCTag));
   if (encodeCurve == nullptr) return nullptr;
 
-  auto shaper = std::make_unique<TMatrixShaper>();
-  const cmsTagSignature curves[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
-  for (int channel = 0; channel < 3; ++channel) {
-    const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(Source, curves[channel]));
-    if (curve == nullptr) return nullptr;
-    for (int level = 0; level < 256; ++level) {
-      // Linear light as LittleCMS's 8-bit path keeps it: within black and white.
-      const double linear = cmsEvalToneCurveFloat(curve, static_cast<cmsFloat32Number>(level / 255.0));
-      if (!std::isfinite(linear)) return nullptr;
-      shaper->FLinear[channel][level] = std::lround(65536.0 * std::clamp(linear, 0.0, 1.0));
-    }
-  }
+  TMatrix combined;
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) {
       double sum = 0;
       for (int k = 0; k < 3; ++k) sum += toSrgb[r][k] * source[k][c];
       // No real gamut comes near this; a damaged profile's colorants may, and would overflow.
       if (!std::isfinite(sum) || std::fabs(sum) > kLargestCoefficient) return nullptr;
-      // Scaled to the steps of the way back.
-      shaper->FMatrix[r][c] = std::llround(sum * kSteps * 65536.0);
+      combined[r][c] = sum;
     }
+
+  auto shaper = std::make_unique<TMatrixShaper>();
+  const cmsTagSignature curves[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+  for (int channel = 0; channel < 3; ++channel) {
+    const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(Source, curves[channel]));
+    if (curve == nullptr) return nullptr;
+    // Input and lanes are blue first, the matrix red first.
+    auto& contributions = shaper->FContribution[2 - channel];
+    for (int level = 0; level < 256; ++level) {
+      // Linear light as LittleCMS's 8-bit path keeps it: within black and white.
+      const double linear = cmsEvalToneCurveFloat(curve, static_cast<cmsFloat32Number>(level / 255.0));
+      if (!std::isfinite(linear)) return nullptr;
+      for (int output = 0; output < 3; ++output)
+        contributions[level][2 - output] = static_cast<int32_t>(
+            std::lround(std::clamp(linear, 0.0, 1.0) * combined[output][channel] * kSteps * (1 << kFractionBits)));
+    }
+  }
   cmsToneCurve* decode = cmsReverseToneCurve(encodeCurve);
   if (decode == nullptr) return nullptr;
   for (int step = 0; step <= kSteps; ++step) {
@@ -81,15 +86,16 @@ std::unique_ptr<TMatrixShaper> TMatrixShaper::From(void* Source, void* Srgb) {
 }
 
 void TMatrixShaper::Apply(uint8_t* Pixels, size_t Count, size_t PixelBytes) const {
-  const auto encode = [this](int64_t value) {
-    const int64_t step = (value + (int64_t{1} << (kShift - 1))) >> kShift;
-    return FEncode[static_cast<size_t>(std::clamp<int64_t>(step, 0, kSteps))];
-  };
+  constexpr TLanes half = {1 << (kFractionBits - 1), 1 << (kFractionBits - 1), 1 << (kFractionBits - 1), 0};
+  constexpr TLanes black = {0, 0, 0, 0};
+  constexpr TLanes white = {kSteps, kSteps, kSteps, kSteps};
   for (uint8_t* p = Pixels; Count > 0; --Count, p += PixelBytes) {
-    const int64_t red = FLinear[0][p[2]], green = FLinear[1][p[1]], blue = FLinear[2][p[0]];
-    p[2] = encode(FMatrix[0][0] * red + FMatrix[0][1] * green + FMatrix[0][2] * blue);
-    p[1] = encode(FMatrix[1][0] * red + FMatrix[1][1] * green + FMatrix[1][2] * blue);
-    p[0] = encode(FMatrix[2][0] * red + FMatrix[2][1] * green + FMatrix[2][2] * blue);
+    TLanes step = (FContribution[0][p[0]] + FContribution[1][p[1]] + FContribution[2][p[2]] + half) >> kFractionBits;
+    step = step < black ? black : step;
+    step = step > white ? white : step;
+    p[0] = FEncode[static_cast<size_t>(step[0])];
+    p[1] = FEncode[static_cast<size_t>(step[1])];
+    p[2] = FEncode[static_cast<size_t>(step[2])];
   }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The conversion of a matrix-shaper profile (curves and a 3 x 3 matrix: Adobe RGB, Display P3,
-// ProPhoto, what CICP and PNG's chromaticities describe) to sRGB, in tables: each channel to linear
-// light through the profile's own curve, the two profiles' colorants combined into one matrix, and
-// back through the inverse of sRGB's curve. LittleCMS gives every number; the tables spare the
-// per-pixel cost of its general path, several times that of decoding a JPEG row.
+// ProPhoto, what CICP and PNG's chromaticities describe) to sRGB, in tables: each channel's level to
+// linear light through the profile's own curve and on through the two profiles' colorants combined
+// into one matrix, and back through the inverse of sRGB's curve. LittleCMS gives every number; the
+// tables spare the per-pixel cost of its general path, about five times theirs.
 
 #include <array>
 #include <cstddef>
@@ -24,12 +24,16 @@ private:
   // Steps of the linear-light axis for the way back: fine enough near black, where sRGB's curve is
   // steepest, to stay within a level of the exact value.
   static constexpr int kSteps = 16384;
+  // Each contribution in 1/256 of a step: with the coefficients bounded, three of them and the
+  // rounding stay within 32 bits.
+  static constexpr int kFractionBits = 8;
 
-  // Fixed point: linear light in 1/65536, the matrix in 1/65536 of a step; integers run about twice
-  // as fast as floats here, and 64 bits leave room for any gamut.
-  static constexpr int kShift = 32;
-  std::array<std::array<int64_t, 256>, 3> FLinear{};  // red, green, blue
-  std::array<std::array<int64_t, 3>, 3> FMatrix{};    // sRGB red, green, blue from red, green, blue
+  // What one level of one channel adds to each output channel, in steps of the way back: its linear
+  // light times the column of the combined matrix. A pixel's three contributions summed are its sRGB
+  // colour in linear light, four lanes at once (blue, green, red, and one unused): no multiplication
+  // is left for the pixel.
+  using TLanes = int32_t __attribute__((vector_size(16)));
+  std::array<std::array<TLanes, 256>, 3> FContribution{};  // by input channel: blue, green, red
   std::array<uint8_t, kSteps + 1> FEncode{};
 };
 

@@ -1,6 +1,7 @@
 #include "JpegDecoder.h"
 
 #include "CheckedSize.h"
+#include "CmykColours.h"
 #include "ColourTransform.h"
 #include "ExifOrientation.h"
 #include "HeadProbe.h"
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tvplugin {
 
@@ -40,7 +42,8 @@ unsigned PreviewDenominator(const jpeg_decompress_struct& info) {
   return 1;
 }
 
-// CMYK as Adobe writes it (inverted) or plain, to blue, green, red.
+// CMYK as Adobe writes it (inverted) or plain, to blue, green, red, for a picture without a profile:
+// no ink is white, full black ink is black.
 void CmykToBgr(uint8_t* dest, const uint8_t* source, size_t width, bool inverted) {
   for (size_t x = 0; x < width; ++x, dest += 3, source += 4) {
     const unsigned c = inverted ? source[0] : 255u - source[0];
@@ -53,14 +56,13 @@ void CmykToBgr(uint8_t* dest, const uint8_t* source, size_t width, bool inverted
   }
 }
 
-// The ICC profile, which may be split over several APP2 markers; CMYK and grey profiles are left
-// out by the conversion, which takes RGB only.
-TColourTransform ColoursOf(jpeg_decompress_struct& info) {
+// The ICC profile, which may be split over several APP2 markers; empty without one.
+std::vector<uint8_t> ProfileOf(jpeg_decompress_struct& info) {
   JOCTET* profile = nullptr;
   unsigned int length = 0;
   if (!jpeg_read_icc_profile(&info, &profile, &length)) return {};
   const std::unique_ptr<JOCTET, decltype(&std::free)> owned(profile, &std::free);
-  return TColourTransform::FromIcc({profile, length}, 24);
+  return {profile, profile + length};
 }
 
 }  // namespace
@@ -91,7 +93,13 @@ TDib TJpegDecoder::Decode(std::span<const uint8_t> Image, TDecodeSize Size, TPro
   jpeg_decompress_struct& info = session.Info();
   const int orientation = ExifOrientation(info.marker_list);
   const bool cmyk = IsCmyk(info);
-  const TColourTransform colour = cmyk ? TColourTransform() : ColoursOf(info);
+  // Adobe's applications write CMYK inverted, and say so by their marker.
+  const bool inverted = info.saw_Adobe_marker;
+  const std::vector<uint8_t> profile = ProfileOf(info);
+  const TCmykColours cmykColours = cmyk ? TCmykColours::FromIcc(profile, inverted) : TCmykColours();
+  const TColourTransform colour = cmyk                        ? TColourTransform()
+                                  : info.num_components == 1 ? TColourTransform::FromGreyIcc(profile, 24)
+                                                              : TColourTransform::FromIcc(profile, 24);
   info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
   info.scale_num = 1;
   info.scale_denom = Size == TDecodeSize::Preview ? PreviewDenominator(info) : 1;
@@ -127,12 +135,14 @@ TDib TJpegDecoder::Decode(std::span<const uint8_t> Image, TDecodeSize Size, TPro
     const size_t components = cmyk ? 4 : 3;
     const auto decoded = std::make_unique_for_overwrite<uint8_t[]>(CheckedMul(static_cast<size_t>(width), components));
     const auto converted = std::make_unique_for_overwrite<uint8_t[]>(CheckedMul(static_cast<size_t>(width), 3));
-    const bool inverted = info.saw_Adobe_marker;
     while (info.output_scanline < info.output_height) {
       const int32_t y = static_cast<int32_t>(info.output_scanline);
       JSAMPROW row = decoded.get();
       jpeg_read_scanlines(&info, &row, 1);
-      if (cmyk) CmykToBgr(converted.get(), decoded.get(), static_cast<size_t>(width), inverted);
+      if (cmykColours)
+        cmykColours.Convert(decoded.get(), converted.get(), static_cast<size_t>(width));
+      else if (cmyk)
+        CmykToBgr(converted.get(), decoded.get(), static_cast<size_t>(width), inverted);
       if (colour) colour.Apply(decoded.get(), static_cast<size_t>(width));
       placement.Put(y, cmyk ? converted.get() : decoded.get());
       Progress.Report(y + 1, height);

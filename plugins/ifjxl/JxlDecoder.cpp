@@ -48,7 +48,8 @@ TColourTransform ColoursOf(const TJxlSession& session, const JxlBasicInfo& info,
   std::vector<uint8_t> profile(size);
   if (JxlDecoderGetColorAsICCProfile(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, profile.data(), size) != JXL_DEC_SUCCESS)
     return {};
-  return TColourTransform::FromIcc(profile, bitCount);
+  // A grey picture is handed out with its level in blue, green and red alike.
+  return info.num_color_channels == 1 ? TColourTransform::FromGreyIcc(profile, bitCount) : TColourTransform::FromIcc(profile, bitCount);
 }
 
 // Where the library's pieces of rows go: red-first pixels, turned blue-first and into sRGB in place.

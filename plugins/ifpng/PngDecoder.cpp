@@ -32,8 +32,10 @@ TColourTransform ColoursOf(png_structp png, png_infop info, int bitCount) {
   int compression = 0;
   png_bytep profile = nullptr;
   png_uint_32 length = 0;
-  if (png_get_iCCP(png, info, &name, &compression, &profile, &length) != 0)
-    return TColourTransform::FromIcc({profile, length}, bitCount);
+  if (png_get_iCCP(png, info, &name, &compression, &profile, &length) != 0) {
+    const bool grey = (png_get_color_type(png, info) & PNG_COLOR_MASK_COLOR) == 0;
+    return grey ? TColourTransform::FromGreyIcc({profile, length}, bitCount) : TColourTransform::FromIcc({profile, length}, bitCount);
+  }
   double gamma = 0;
   TChromaticities c = kSrgbChromaticities;
   const bool hasGamma = png_get_gAMA(png, info, &gamma) != 0;

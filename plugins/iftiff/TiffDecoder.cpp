@@ -28,13 +28,18 @@ uint16_t DotsPerInch(TIFF* tiff, uint32_t tag) {
   return static_cast<uint16_t>(std::clamp(std::lround(dpi), 0L, 0xFFFFL));
 }
 
-// The embedded ICC profile; one for CMYK, Lab or grey pictures is left out, as the library hands
-// those over as RGB of its own making.
+// The embedded ICC profile. A grey picture (black at 0) comes from the library with its level in
+// blue, green and red alike; one for CMYK or Lab pictures is left out, as the library hands those
+// over as RGB of its own making.
 TColourTransform ColoursOf(TIFF* tiff, int bitCount) {
   uint32_t length = 0;
   void* profile = nullptr;
   if (!TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &length, &profile) || profile == nullptr) return {};
-  return TColourTransform::FromIcc({static_cast<const uint8_t*>(profile), length}, bitCount);
+  const std::span<const uint8_t> bytes{static_cast<const uint8_t*>(profile), length};
+  uint16_t photometric = 0;
+  if (TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) && photometric == PHOTOMETRIC_MINISBLACK)
+    return TColourTransform::FromGreyIcc(bytes, bitCount);
+  return TColourTransform::FromIcc(bytes, bitCount);
 }
 
 }  // namespace

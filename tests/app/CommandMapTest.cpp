@@ -2,6 +2,7 @@
 // paging and loading; the slideshow; the exports.
 
 #include "ViewerTestSupport.h"
+#include "tests/support/EnvironmentGuard.h"
 #include "app/AboutDialog.h"
 #include "app/SpeedButton.h"
 
@@ -357,16 +358,18 @@ TEST_F(CommandMapTest, TheClipboardGetsTheFullPictureAsPngAndBmp) {
 TEST_F(CommandMapTest, WallpaperIsWrittenFullSizeAndSetOrItsFailureReported) {
   Picture("one/a.bmp", 1500, 900, Qt::darkCyan);
   TForm_Tovasel& w = Start({Path("one/a.bmp")});
-  // No desktop and no setter to be found: the failure, never the success message.
-  const QByteArray path = qgetenv("PATH"), desktop = qgetenv("XDG_CURRENT_DESKTOP"), display = qgetenv("DISPLAY");
-  qputenv("PATH", QByteArray::fromStdString(Path("no-tools")));
-  qputenv("XDG_CURRENT_DESKTOP", "none");
-  qunsetenv("DISPLAY");
+  // No desktop, no session bus and no setter to be found: the failure, never the success message.
   Messages.clear();
-  Key(&w, Qt::Key_K);
-  qputenv("PATH", path);
-  qputenv("XDG_CURRENT_DESKTOP", desktop);
-  if (!display.isEmpty()) qputenv("DISPLAY", display);
+  {
+    const TEnvironmentGuard environment{{"PATH", QByteArray::fromStdString(Path("no-tools"))},
+                                        {"XDG_CURRENT_DESKTOP", "none"},
+                                        {"DISPLAY", QByteArray()},
+                                        {"DBUS_SESSION_BUS_ADDRESS", QByteArray()},
+                                        {"XDG_RUNTIME_DIR", QByteArray()}};
+    Key(&w, Qt::Key_K);
+  }
+  // The command took the environment of the moment it ran; its answer comes later.
+  for (int waited = 0; Messages.empty() && waited < 20000; waited += 10) QTest::qWait(10);
   ASSERT_EQ(Messages.size(), 1u);
   EXPECT_EQ(Messages[0].rfind("画像を壁紙にセットできませんでした。", 0), 0u) << "[" << Messages[0] << "]";
   QImage written(QString::fromStdString(w.Model.WallpaperFileName()));

@@ -2,20 +2,33 @@
 // in IsSupported used to kill the viewer before its window, and one that loops in GetPicture froze it
 // for good, so that a second start with a path could not take over.
 
-#include "ProgramProcesses.h"
+#include "ProgramCopy.h"
+#include "platform/desktop/SingleInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
-class HostileModuleProcessTest : public ProgramProcessTest {
+// The program with the project's misbehaving modules searched before any other.
+class HostileModuleProcessTest : public testing::Test {
 protected:
   void SetUp() override {
-    ProgramProcessTest::SetUp();
     std::filesystem::create_directories(Path("config/Tovasel"));
+    std::filesystem::create_directories(Path("pictures"));
     std::ofstream(Path("config/Tovasel/registry.ini"))
         << "[Software\\Morvath\\Susie2\\Plugin]\nFolder=" TOVASEL_HOSTILE_MODULE_DIR "\n";
     ASSERT_EQ(std::system(("convert -size 40x30 xc:blue BMP3:'" + Path("pictures/2.bmp") + "'").c_str()), 0);
   }
+  std::string Path(const std::string& relative) const { return Program.Path(relative); }
   QString Picture(const std::string& Name) const { return QString::fromStdString(Path("pictures/" + Name)); }
+  QProcess& Launch(const QStringList& arguments) { return Program.Launch(arguments); }
+  static bool WindowAppears() { return TProgramCopy::WindowAppears(); }
+
+  TProgramCopy Program;
 };
 
 TEST_F(HostileModuleProcessTest, AModuleThatCrashesLeavesTheViewerRunning) {

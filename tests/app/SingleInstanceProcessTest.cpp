@@ -1,10 +1,26 @@
-// One viewer at a time, with real processes.
+// One viewer at a time, with real processes of the program.
 
-#include "ProgramProcesses.h"
+#include "ProgramCopy.h"
+#include "platform/desktop/SingleInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
-using SingleInstanceProcessTest = ProgramProcessTest;
+class SingleInstanceProcessTest : public testing::Test {
+protected:
+  void SetUp() override { std::filesystem::create_directories(Program.Path("pictures")); }
+
+  std::string Path(const std::string& relative) const { return Program.Path(relative); }
+  QProcess& Launch(const QStringList& arguments) { return Program.Launch(arguments); }
+  std::string Settings() const { return Program.Settings(); }
+
+  static bool WindowAppears() { return TProgramCopy::WindowAppears(); }
+
+  TProgramCopy Program;
+};
 
 TEST_F(SingleInstanceProcessTest, SecondStartWithoutAPathLeavesTheFirstRunning) {
   QProcess& first = Launch({});

@@ -267,9 +267,11 @@ TEST_F(ViewerTest, SettingsRoundTripAnyPath) {
   Picture("写真 フォルダ/ü.bmp");
   {
     TForm_Tovasel& w = Start({Path("写真 フォルダ")});
-    w.move(120, 80);
-    w.resize(900, 640);
-    w.close();
+    w.move(40, 30);  // the offscreen screen is 800 x 600: this window lies on it
+    w.resize(700, 500);
+    Key(&w, Qt::Key_F11);
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return w.isFullScreen() && w.size() == w.screen()->size(); }));
+    w.close();  // closed in fullscreen: the window as it was before is kept
   }
   const std::string written = Settings();
   EXPECT_EQ(written.find("[form]"), 0u) << written;
@@ -278,16 +280,17 @@ TEST_F(ViewerTest, SettingsRoundTripAnyPath) {
   TForm_Tovasel& w = Start();
   EXPECT_EQ(w.Model.List.hyoujiMode(), THyoujiMode::Folder);
   EXPECT_EQ(Filmei(), "ü.bmp");
-  EXPECT_EQ(w.size(), QSize(900, 640));
+  EXPECT_EQ(w.size(), QSize(700, 500));
+  EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(40, 30)) << "the frame comes back where it was";
 }
 
 TEST_F(ViewerTest, SettingsDefaultsHexAndOffScreenCorrection) {
   WriteSettings("[form]\ntop=0x20\nleft=100000\nheight=$190\nwidth=oops\n");
   TForm_Tovasel& w = Start();
   EXPECT_EQ(w.frameGeometry().top(), 32);
-  EXPECT_EQ(w.frameGeometry().left(), 50) << "beyond the monitors: moved back to 50";
-  EXPECT_EQ(w.frameGeometry().height(), 400);
-  EXPECT_EQ(w.frameGeometry().width(), 800);
+  EXPECT_EQ(w.frameGeometry().left(), 0) << "beyond the screen: back on it, as far in as its width leaves room";
+  EXPECT_EQ(w.height(), 400) << "the inside's size";
+  EXPECT_EQ(w.width(), 800);
 }
 
 TEST_F(ViewerTest, UnwritableSettingsAreReportedOnceAndTheWindowStillCloses) {

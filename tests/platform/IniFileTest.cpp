@@ -9,7 +9,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -129,6 +131,62 @@ TEST_F(IniFileTest, AWriteKeepsPermissionsAndLinksAndLeavesNothingBeside) {
   ASSERT_EQ(::stat(Path("new.ini").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0644u) << "a new file gets what any new file of the user gets";
   EXPECT_EQ(FolderNames(), (std::vector<std::string>{"link.ini", "new.ini", "real.ini"}));
+}
+
+// A process that has ended (and been waited for), and one that runs until it is killed.
+pid_t EndedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+pid_t RunningProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  return child;
+}
+
+TEST_F(IniFileTest, WritesCutOffByTheEndOfTheirProcessAreClearedAndLiveOnesKept) {
+  std::filesystem::create_directories(Path("real"));
+  Write(Path("real/Tovasel.ini"), "[form]\ntop=1\n");
+  std::filesystem::create_symlink(Path("real/Tovasel.ini"), Path("Tovasel.ini"));
+  const std::string ended = std::to_string(EndedProcess());
+  const pid_t running = RunningProcess();
+  const auto temporary = [](const std::string& writer, const std::string& count) {
+    return ".Tovasel.ini." + writer + "." + count + ".tmp";
+  };
+  const std::vector<std::string> cleared = {temporary(ended, "0"), temporary(ended, "17")};
+  std::vector<std::string> kept = {
+      "Tovasel.ini",
+      temporary(std::to_string(running), "0"),   // its write may be going on now
+      temporary(std::to_string(::getpid()), "3"),  // this process's own
+      ".Other.ini." + ended + ".0.tmp",          // another file's
+      ".Tovasel.ini." + ended + ".tmp",
+      ".Tovasel.ini." + ended + ".x.tmp",
+      ".Tovasel.ini.-" + ended + ".0.tmp",
+      "Tovasel.ini." + ended + ".0.tmp",
+      temporary(ended, "0") + ".bak",
+  };
+  for (const std::string& name : cleared) Write(Path("real/" + name), "[form]\n");
+  for (const std::string& name : kept)
+    if (name != "Tovasel.ini") Write(Path("real/" + name), "[form]\n");
+  Write(Path(temporary(ended, "1")), "");  // beside the link: not where its writes go
+
+  TIniFile(Path("Tovasel.ini")).ClearInterruptedWrites();
+  ::kill(running, SIGKILL);
+  ::waitpid(running, nullptr, 0);
+
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(Path("real"))) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(names, kept);
+  EXPECT_EQ(Read(Path("Tovasel.ini")), "[form]\ntop=1\n");
+  EXPECT_TRUE(std::filesystem::exists(Path(temporary(ended, "1"))));
+  TIniFile(Path("missing/Tovasel.ini")).ClearInterruptedWrites();  // no folder: nothing to do, no error
 }
 
 TEST_F(IniFileTest, AFileThatCannotBeWrittenRaisesAndKeepsTheOldOne) {

@@ -2,6 +2,8 @@
 // of the test's own, xwallpaper on an Xvfb of the test's own; and the failures the user is told about.
 
 #include "platform/desktop/Wallpaper.h"
+#include "platform/desktop/WallpaperPortal.h"
+#include "tests/support/SessionBus.h"
 
 #include <gtest/gtest.h>
 
@@ -137,7 +139,7 @@ TEST_P(GsettingsWallpaperTest, SetsThePictureKeysAndKeepsTheOptions) {
 
   const TWallpaperResult result = SetDesktopWallpaper(FImage.toStdString(), environment);
 
-  ASSERT_TRUE(result.Done) << result.Reason;
+  ASSERT_EQ(result.Outcome, TWallpaperOutcome::Set) << result.Reason;
   const QString value = c.Uri ? "file://" + QString::fromLatin1(QUrl::toPercentEncoding(FImage, "/")) : FImage;
   const std::string quoted = ("'" + value + "'").toStdString();
   EXPECT_EQ(get(c.Key), quoted);
@@ -168,7 +170,7 @@ TEST_F(WallpaperTest, XfceSetsTheImageOfEveryMonitorAndWorkspace) {
 
   const TWallpaperResult result = SetDesktopWallpaper(FImage.toStdString(), environment);
 
-  ASSERT_TRUE(result.Done) << result.Reason;
+  ASSERT_EQ(result.Outcome, TWallpaperOutcome::Set) << result.Reason;
   for (const QString& image : images) EXPECT_EQ(query({"-p", image}), FImage) << image.toStdString();
   EXPECT_EQ(query({"-p", style}), "5");
 }
@@ -183,7 +185,7 @@ TEST_F(WallpaperTest, PlainX11SetterPaintsTheRootWindow) {
 
   const TWallpaperResult result = SetDesktopWallpaper(FImage.toStdString(), environment);
 
-  ASSERT_TRUE(result.Done) << result.Reason;
+  ASSERT_EQ(result.Outcome, TWallpaperOutcome::Set) << result.Reason;
   EXPECT_EQ(Output("import", {"-window", "root", "-depth", "8", "-format", "%[hex:p{40,30}]", "info:"}, environment), "FF0000");
 }
 
@@ -225,9 +227,72 @@ TEST_F(WallpaperTest, FailuresSayWhy) {
     const TWallpaperResult result =
         SetDesktopWallpaper(c.Image ? FTemp.filePath(c.Image).toStdString() : FImage.toStdString(), environment);
 
-    EXPECT_FALSE(result.Done);
+    EXPECT_EQ(result.Outcome, TWallpaperOutcome::Failed);
     EXPECT_NE(result.Reason.find(c.InReason), std::string::npos) << result.Reason;
   }
+}
+
+// The root window is the wallpaper only on an X11 session; under Wayland DISPLAY names Xwayland, and a
+// setter there would succeed with nothing to see.
+TEST_F(WallpaperTest, RootWindowSettersOnlyOnAnX11Session) {
+  struct TCase {
+    const char* SessionType;
+    const char* WaylandDisplay;
+    bool SetterRuns;
+  };
+  const TCase cases[] = {
+      {"x11", nullptr, true},      {"", nullptr, true},        {"x11", "wayland-0", true},
+      {"wayland", nullptr, false}, {"", "wayland-0", false},   {"tty", "wayland-0", false},
+  };
+  const QString bin = FTemp.filePath("bin");
+  ASSERT_TRUE(QDir().mkpath(bin));
+  QFile script(bin + "/xwallpaper");
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write("#!/bin/sh\n: > \"$0.ran\"\n");
+  script.close();
+  script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.SessionType) + " " + (c.WaylandDisplay ? c.WaylandDisplay : "-"));
+    QFile::remove(bin + "/xwallpaper.ran");
+    QProcessEnvironment environment = Environment("X-Unknown");
+    environment.insert("PATH", bin);
+    environment.insert("DISPLAY", ":0");
+    if (*c.SessionType) environment.insert("XDG_SESSION_TYPE", c.SessionType);
+    if (c.WaylandDisplay) environment.insert("WAYLAND_DISPLAY", c.WaylandDisplay);
+
+    const TWallpaperResult result = SetDesktopWallpaper(FImage.toStdString(), environment);
+
+    EXPECT_EQ(QFile::exists(bin + "/xwallpaper.ran"), c.SetterRuns);
+    EXPECT_EQ(result.Outcome, c.SetterRuns ? TWallpaperOutcome::Set : TWallpaperOutcome::Failed) << result.Reason;
+    if (!c.SetterRuns) {
+      EXPECT_NE(result.Reason.find("Wayland"), std::string::npos) << result.Reason;
+    }
+  }
+}
+
+// The portal's side of things the viewer's messages do not show: a bus without the portal is no answer
+// (the next way is tried), and a question nobody answers is taken back from the user when we stop
+// waiting.
+TEST_F(WallpaperTest, PortalThatIsNotThereOrNeverAnswers) {
+  if (!Have("dbus-daemon")) GTEST_SKIP() << "dbus-daemon missing";
+  {
+    TSessionBus bus;
+    ASSERT_FALSE(bus.Address().isEmpty());
+    EXPECT_FALSE(SetWallpaperThroughPortal(FImage, bus.Address(), std::chrono::milliseconds(300)).has_value());
+  }
+  EXPECT_FALSE(SetWallpaperThroughPortal(FImage, {}, std::chrono::milliseconds(300)).has_value()) << "no bus at all";
+
+  TSessionBus bus;
+  const QString record = FTemp.filePath("record");
+  ASSERT_TRUE(bus.StartPortal(PORTAL_FIXTURE, "never", record));
+  const std::optional<TWallpaperResult> result =
+      SetWallpaperThroughPortal(FImage, bus.Address(), std::chrono::milliseconds(300));
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->Outcome, TWallpaperOutcome::Failed);
+  EXPECT_NE(result->Reason.find("時間内"), std::string::npos) << result->Reason;
+  QFile options(record + ".options");
+  ASSERT_TRUE(options.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(options.readAll().endsWith("closed\n"));
 }
 
 }  // namespace

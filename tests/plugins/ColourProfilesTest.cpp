@@ -1,9 +1,9 @@
 // Pictures that describe their colours come out in sRGB. Each file is made by the format's standard
-// tools from a photo-like picture with a wide-gamut description attached; the module's decode must
-// agree, within one level on average, with LittleCMS's own tificc converting the library's plain
-// decode of the same file (the pixels as stored) from that description to sRGB. Pictures without a
-// description are the DecodeFormats cases, which come out exactly as the libraries decode them; a
-// damaged profile leaves the picture as stored.
+// tools from a photo-like picture with a description attached (a wide gamut, a grey of another curve
+// than sRGB's, a CMYK print profile); the module's decode must agree, within one level on average,
+// with LittleCMS's own tificc converting the library's plain decode of the same file (the pixels as
+// stored) from that description to sRGB. Pictures without a description are the DecodeFormats cases,
+// which come out exactly as the libraries decode them; a damaged profile leaves the picture as stored.
 
 #include "PluginTestSupport.h"
 
@@ -43,6 +43,55 @@ std::string LargeProfile(const TScratchFolder& folder) {
   return path;
 }
 
+// A grey profile of a 1.8 gamma (sRGB's curve is near 2.2), made by LittleCMS.
+std::string GreyProfile(const TScratchFolder& folder) {
+  const std::string path = folder / "grey.icc";
+  cmsToneCurve* curve = cmsBuildGamma(nullptr, 1.8);
+  cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), curve);
+  EXPECT_TRUE(cmsSaveProfileToFile(profile, path.c_str()));
+  cmsCloseProfile(profile);
+  cmsFreeToneCurve(curve);
+  return path;
+}
+
+// A CMYK print profile made by LittleCMS: a table from ink to Lab, 9 points a side, the inks darker
+// than their plain product, as ink on paper is. A profile of this kind is only a table: no curves or
+// matrix to read it by.
+std::string CmykProfile(const TScratchFolder& folder) {
+  const std::string path = folder / "cmyk.icc";
+  cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+  cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+  cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_16, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+  cmsStage* table = cmsStageAllocCLut16bit(nullptr, 9, 4, 3, nullptr);
+  const auto inked = [](const cmsUInt16Number in[], cmsUInt16Number out[], void* toLab) -> cmsInt32Number {
+    const double paper = 1 - in[3] / 65535.0;
+    double rgb[3];
+    for (int c = 0; c < 3; ++c) rgb[c] = std::pow((1 - in[c] / 65535.0) * paper, 1.4);
+    cmsDoTransform(static_cast<cmsHTRANSFORM>(toLab), rgb, out, 1);
+    return TRUE;
+  };
+  EXPECT_TRUE(cmsStageSampleCLut16bit(table, inked, toLab, 0));
+  cmsPipeline* lut = cmsPipelineAlloc(nullptr, 4, 3);
+  // The file's A-to-B form: curves on the way in, the table, curves on the way out.
+  cmsPipelineInsertStage(lut, cmsAT_BEGIN, cmsStageAllocToneCurves(nullptr, 4, nullptr));
+  cmsPipelineInsertStage(lut, cmsAT_END, table);
+  cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+  cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+  cmsSetProfileVersion(profile, 4.3);
+  cmsSetDeviceClass(profile, cmsSigOutputClass);
+  cmsSetColorSpace(profile, cmsSigCmykData);
+  cmsSetPCS(profile, cmsSigLabData);
+  cmsWriteTag(profile, cmsSigAToB0Tag, lut);
+  cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+  EXPECT_TRUE(cmsSaveProfileToFile(profile, path.c_str()));
+  cmsCloseProfile(profile);
+  cmsPipelineFree(lut);
+  cmsDeleteTransform(toLab);
+  cmsCloseProfile(lab);
+  cmsCloseProfile(srgb);
+  return path;
+}
+
 struct TTagged {
   std::string File;     // the file with its colour description
   std::string Plain;    // the library's decode of it, colours as stored
@@ -69,6 +118,31 @@ const TColourCase kCases[] = {
        RunTool("convert " + photo + " -profile " + profile + " -quality 92 " + f / "a.jpg");
        RunTool("djpeg -ppm -outfile " + f / "plain.ppm " + f / "a.jpg");
        return TTagged{f / "a.jpg", f / "plain.ppm", profile};
+     }},
+    {"JpegGrey", "ifjpeg", {"djpeg"}, [](const TScratchFolder& f, const std::string& photo) {
+       const std::string profile = GreyProfile(f);
+       RunTool("convert " + photo + " -colorspace Gray -profile " + profile + " -quality 92 " + f / "a.jpg");
+       RunTool("djpeg -pnm -outfile " + f / "plain.pgm " + f / "a.jpg");
+       return TTagged{f / "a.jpg", f / "plain.pgm", profile};
+     }},
+    {"PngGrey", "ifpng", {"pngtopam"}, [](const TScratchFolder& f, const std::string& photo) {
+       const std::string profile = GreyProfile(f);
+       RunTool("convert " + photo + " -colorspace Gray -profile " + profile + " -define png:color-type=0 " + f / "a.png");
+       RunTool("pngtopam " + f / "a.png > " + f / "plain.pam");
+       return TTagged{f / "a.png", f / "plain.pam", profile};
+     }},
+    {"TiffGrey", "iftiff", {}, [](const TScratchFolder& f, const std::string& photo) {
+       const std::string profile = GreyProfile(f);
+       RunTool("convert " + photo + " -colorspace Gray -depth 8 " + f / "plain.pgm");
+       RunTool("convert " + f / "plain.pgm -profile " + profile + " -compress lzw " + f / "a.tif");
+       return TTagged{f / "a.tif", f / "plain.pgm", profile};
+     }},
+    {"JxlLosslessGrey", "ifjxl", {"cjxl", "djxl"}, [](const TScratchFolder& f, const std::string& photo) {
+       const std::string profile = GreyProfile(f);
+       RunTool("convert " + photo + " -colorspace Gray -profile " + profile + " -define png:color-type=0 " + f / "tagged.png");
+       RunTool("cjxl " + f / "tagged.png " + f / "a.jxl -d 0");
+       RunTool("djxl " + f / "a.jxl " + f / "plain.pgm");
+       return TTagged{f / "a.jxl", f / "plain.pgm", profile};
      }},
     {"PngAdobeRgbProfile", "ifpng", {"pngtopam"}, [](const TScratchFolder& f, const std::string& photo) {
        RunTool("convert " + photo + " -profile " + kAdobeRgb + " PNG24:" + f / "a.png");
@@ -189,6 +263,66 @@ TEST(ColourProfilesOnTwoThreads, ALargeJpegComesOutInSrgbInEveryRow) {
   }
 }
 
+// A CMYK JPEG as ImageMagick writes it (inverted, with Adobe's marker) carrying a print profile: its
+// colours through the profile, as tificc gives them from ImageMagick's CMYK TIFF of the same pixels.
+// Without the profile the module's plain conversion would be off by several levels.
+TEST(ColourProfilesCmyk, ACmykJpegWithAProfileComesOutInSrgbAsLittleCmsConvertsIt) {
+  REQUIRE_TOOLS("convert", "tificc");
+  TScratchFolder files;
+  TShippedModules modules;
+  const std::string photo = files / "photo.ppm";
+  RunTool("convert -size 67x45 -seed 7 plasma:fractal -blur 0x1 -depth 8 " + photo);
+  const std::string profile = CmykProfile(files);
+  RunTool("convert " + photo + " -colorspace CMYK -profile " + profile + " -quality 92 " + files / "a.jpg");
+  RunTool("convert " + files / "a.jpg -compress none " + files / "stored.tif");
+  RunTool("tificc -t0 " + files / "stored.tif " + files / "srgb.tif");
+  RunTool("convert " + files / "srgb.tif -depth 8 " + files / "srgb.ppm");
+  RunTool("convert " + files / "a.jpg -colorspace sRGB " + files / "plain.ppm");
+  const TPixels expected = TPixels::FromNetpbm(files / "srgb.ppm");
+  ASSERT_GT(MeanDifference(TPixels::FromNetpbm(files / "plain.ppm"), expected), 2.0) << "the profile changes the colours";
+
+  EXPECT_LE(MeanDifference(LoadThroughPictureLoader(files / "a.jpg").Pixels, expected), 1.0) << "through the picture loader";
+  const std::unique_ptr<TInSPI> module = OpenModule("ifjpeg");
+  ASSERT_TRUE(module);
+  const TDecoded fromMemory = DecodeFromMemory(*module, ReadBytes(files / "a.jpg"));
+  ASSERT_EQ(fromMemory.Result, SPI_SUCCESS);
+  EXPECT_LE(MeanDifference(fromMemory.Pixels, expected), 1.0) << "from memory";
+}
+
+// 64 levels of each channel, about every fourth, in all their 2^18 mixtures (ImageMagick's identity
+// Hald picture), in a lossless PNG tagged with a wide gamut: the module's conversion against
+// tificc's, colour by colour. A conversion right on average but off by several levels in a corner
+// of the gamut, or near black where sRGB's curve is steepest, fails here.
+TEST(ColourProfilesEveryColour, EachColourOfAWideGamutComesWithinALevelOfTificc) {
+  REQUIRE_TOOLS("convert", "tificc");
+  if (!std::filesystem::exists(kAdobeRgb)) GTEST_SKIP() << "colord's profiles are not installed";
+  TScratchFolder files;
+  TShippedModules modules;
+  const std::string colours = files / "colours.ppm";
+  RunTool("convert hald:8 -depth 8 " + colours);
+  for (const char* name : {"AdobeRGB1998.icc", "ProPhotoRGB.icc", "WideGamutRGB.icc", "SMPTE-C-RGB.icc"}) {
+    SCOPED_TRACE(name);
+    const std::string profile = kProfiles + name;
+    RunTool("convert " + colours + " -profile " + profile + " PNG24:" + files / "tagged.png");
+    RunTool("convert " + colours + " -profile " + profile + " -compress none " + files / "stored.tif");
+    RunTool("tificc -t0 " + files / "stored.tif " + files / "srgb.tif");
+    RunTool("convert " + files / "srgb.tif -depth 8 " + files / "srgb.ppm");
+    const TPixels expected = TPixels::FromNetpbm(files / "srgb.ppm");
+    const TPixels decoded = LoadThroughPictureLoader(files / "tagged.png").Pixels;
+    ASSERT_EQ(decoded.Argb.size(), size_t{1} << 18);
+    ASSERT_EQ(expected.Argb.size(), decoded.Argb.size());
+    size_t offByMore = 0;
+    int worst = 0;
+    for (size_t i = 0; i < decoded.Argb.size(); ++i)
+      for (int shift : {0, 8, 16}) {
+        const int difference = std::abs(int(decoded.Argb[i] >> shift & 0xFF) - int(expected.Argb[i] >> shift & 0xFF));
+        worst = std::max(worst, difference);
+        if (difference > 1) ++offByMore;
+      }
+    EXPECT_EQ(offByMore, 0u) << "the worst by " << worst << " levels";
+  }
+}
+
 // The profile's tags overwritten where it sits in the file, its header left: LittleCMS cannot use it.
 std::vector<uint8_t> WithDamagedProfile(std::vector<uint8_t> bytes) {
   const std::string signature = "acsp";
@@ -212,18 +346,26 @@ TEST(ColourProfilesAsStored, ADamagedProfileOrOneOfSrgbLeavesThePictureAsStored)
   RunTool("djpeg -ppm -outfile " + files / "jpeg.ppm " + files / "a.jpg");
   RunTool("convert " + photo + " -profile " + kAdobeRgb + " -compress none " + files / "a.tif");
   RunTool("cwebp -lossless -metadata icc " + files / "tagged.png -o " + files / "a.webp");
+  RunTool("convert " + photo + " -colorspace Gray -profile " + GreyProfile(files) + " " + files / "grey.jpg");
+  RunTool("djpeg -pnm -outfile " + files / "grey.pgm " + files / "grey.jpg");
+  // A CMYK picture without a usable profile gets the plain conversion, ImageMagick's to the rounding.
+  RunTool("convert " + photo + " -colorspace CMYK -profile " + CmykProfile(files) + " " + files / "cmyk.jpg");
+  RunTool("convert " + files / "cmyk.jpg -colorspace sRGB " + files / "cmyk.ppm");
   const struct {
     const char* Module;
     std::string File;
     std::string Stored;
-  } cases[] = {{"ifjpeg", files / "a.jpg", files / "jpeg.ppm"}, {"iftiff", files / "a.tif", photo}, {"ifwebp", files / "a.webp", photo}};
+    int Tolerance = 0;
+  } cases[] = {{"ifjpeg", files / "a.jpg", files / "jpeg.ppm"},     {"iftiff", files / "a.tif", photo},
+               {"ifwebp", files / "a.webp", photo},                 {"ifjpeg", files / "grey.jpg", files / "grey.pgm"},
+               {"ifjpeg", files / "cmyk.jpg", files / "cmyk.ppm", 2}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Module);
+    SCOPED_TRACE(c.File);
     const std::unique_ptr<TInSPI> module = OpenModule(c.Module);
     ASSERT_TRUE(module);
     const TDecoded decoded = DecodeFromMemory(*module, WithDamagedProfile(ReadBytes(c.File)));
     ASSERT_EQ(decoded.Result, SPI_SUCCESS);
-    EXPECT_TRUE(SamePixels(decoded.Pixels, TPixels::FromNetpbm(c.Stored)));
+    EXPECT_TRUE(SamePixels(decoded.Pixels, TPixels::FromNetpbm(c.Stored), c.Tolerance));
   }
 
   // The sRGB profile cameras and editors embed changes nothing, to the level.

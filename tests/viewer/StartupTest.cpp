@@ -1,6 +1,7 @@
 // What start-up and drops open, and the settings the model reads and writes.
 
 #include "ModelTestSupport.h"
+#include "platform/files/DirectoryListing.h"
 
 #include <tuple>
 
@@ -8,6 +9,7 @@ using StartupTest = ModelTest;
 
 TEST_F(StartupTest, TheCommandLineComesFirstAndItsTextDecidesFileOrFolder) {
   File("dir/a.jpg");
+  std::filesystem::create_directories(Path("2024.05"));
   Model.ApplySettings({.filOrZip = 2, .zipFilMei = Path("dir")});
   const struct {
     std::string Argument;
@@ -29,6 +31,34 @@ TEST_F(StartupTest, TheCommandLineComesFirstAndItsTextDecidesFileOrFolder) {
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(Path("dir"));
   EXPECT_EQ(Model.StartupOpening({"a.jpg"}).Path, Path("dir/a.jpg"));
+  std::filesystem::current_path(before);
+  EXPECT_TRUE(Events.Messages.empty());
+}
+
+TEST_F(StartupTest, ACommandLinePathThatIsNotThereIsNamedAsGivenAndTheRememberedOneStays) {
+  File("dir/a.jpg");
+  std::filesystem::create_symlink(Path("gone.jpg"), Path("dangling.jpg"));
+  Model.ApplySettings({.filOrZip = 2, .zipFilMei = Path("dir")});
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(Path(""));
+  const std::string cases[] = {
+      Path("a/b/c.jpg"),    // not the folder "a/b" the listing would have looked for
+      "gone.jpg",           // relative, as typed
+      Path("dir/a.jpg/x"),  // under a file
+      Path("dangling.jpg"),  // a link to nothing
+      Path("no folder"),
+  };
+  for (const std::string& given : cases) {
+    SCOPED_TRACE(given);
+    try {
+      Model.StartupOpening({given});
+      ADD_FAILURE() << "no error";
+    } catch (const EDirectoryNotFoundException& error) {
+      EXPECT_EQ(error.Message(), "Path not found: " + given);
+    }
+    EXPECT_EQ(Model.openFilmei(), Path("dir"));
+    EXPECT_EQ(Model.List.hyoujiMode(), THyoujiMode::Folder);
+  }
   std::filesystem::current_path(before);
   EXPECT_TRUE(Events.Messages.empty());
 }
