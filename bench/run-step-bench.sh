@@ -15,10 +15,11 @@ source "$ROOT/bench/timing.sh"
 MAGICK=/usr/bin/convert-im6.q16
 mkdir -p "$WORK/jpeg" "$WORK/png"
 
-# Six different pictures of each kind: the first shown, five steps after it.
+# Six different pictures of each kind, the first shown and five steps after it: 6000 x 4000 JPEGs, and
+# the same photos at 4000 x 3000 as 24-bit PNGs.
 for i in 1 2 3 4 5 6; do
   [ -f "$WORK/jpeg/photo$i.jpg" ] || "$MAGICK" -seed "$i" -size 6000x4000 plasma:fractal -blur 0x2 -quality 90 "$WORK/jpeg/photo$i.jpg"
-  [ -f "$WORK/png/photo$i.png" ] || "$MAGICK" -seed "$i" -size 4000x3000 plasma:fractal -blur 0x2 -type TrueColor "PNG24:$WORK/png/photo$i.png"
+  [ -f "$WORK/png/photo$i.png" ] || "$MAGICK" "$WORK/jpeg/photo$i.jpg" -resize '4000x3000!' -type TrueColor "PNG24:$WORK/png/photo$i.png"
 done
 
 start_xvfb
