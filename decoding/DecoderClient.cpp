@@ -170,8 +170,6 @@ void TDecoderClient::Received(const std::vector<uint8_t>& Packet, TUniqueFd Pixe
         picture.Palette = reply.Palette;
       }
       FTimeLimit.stop();
-      // The process came through a request: no module's crashes are in a row any more.
-      FCrashesInARow.clear();
       TPending done = std::move(*FInFlight);
       FInFlight.reset();
       const bool cancelled = FInFlightCancelled;
@@ -238,7 +236,7 @@ void TDecoderClient::ProcessEnded() {
 }
 
 void TDecoderClient::CountCrash(const std::string& Module) {
-  const int crashes = ++FCrashesInARow[Module];
+  const int crashes = ++FCrashes[Module];
   if (crashes >= kCrashesBeforeSkipping && std::find(FSkipped.begin(), FSkipped.end(), Module) == FSkipped.end())
     FSkipped.push_back(Module);
 }

@@ -8,8 +8,9 @@
 // The process is expendable. When it dies (a module crashed it), or a request or the loading of the
 // modules runs past the time limit (a module loops), it is killed and started again; the request it was on counts as
 // undecodable and the queued ones go to the new process. A module in whose call the process died
-// on kCrashesBeforeSkipping requests in a row is left out of every process started after that, for
-// as long as this client lives.
+// on kCrashesBeforeSkipping requests is left out of every process started after that, for as long as
+// this client lives. The requests need not come in a row: pictures ahead are decoded between them, so
+// a module that crashes on every picture of its kind would otherwise never be left out.
 
 #include "DecodedPicture.h"
 #include "DecoderLaunch.h"
@@ -104,6 +105,6 @@ private:
   std::deque<TPending> FQueue;
   std::optional<TPending> FInFlight;
   bool FInFlightCancelled = false;
-  std::map<std::string, int> FCrashesInARow;
+  std::map<std::string, int> FCrashes;
   std::vector<std::string> FSkipped;
 };

@@ -66,16 +66,18 @@ TEST(RepeatedCrashes, LeaveTheModuleOutUntilTheClientEnds) {
   EXPECT_EQ(DecodeNow(client, folder.Path("crash.tvh")).Message, "Susie Plugins could not decode");
 }
 
-TEST(RepeatedCrashes, CountOnlyInARow) {
+TEST(RepeatedCrashes, CountWithOtherPicturesDecodedBetween) {
+  // As when the pictures ahead of a crashing one decode between its tries.
   TDecoderTestFolder folder(HostileModuleFolder());
   WriteFile(folder.Path("crash.tvh"), "TVCRASH\n");
   RunShell("cd '" + folder.Path("") + "' && convert -size 4x4 xc:red BMP3:fine.bmp");
   TDecoderClient client(folder.Options());
-  for (int round = 0; round < kCrashesBeforeSkipping; ++round) {
-    for (int crash = 1; crash < kCrashesBeforeSkipping; ++crash) DecodeNow(client, folder.Path("crash.tvh"));
+  for (int crash = 1; crash <= kCrashesBeforeSkipping; ++crash) {
+    EXPECT_TRUE(client.SkippedModules().empty()) << "after " << crash - 1 << " crashes";
+    DecodeNow(client, folder.Path("crash.tvh"));
     EXPECT_EQ(DecodeNow(client, folder.Path("fine.bmp")).Outcome, TDecodeOutcome::Decoded);
   }
-  EXPECT_TRUE(client.SkippedModules().empty());
+  EXPECT_EQ(client.SkippedModules(), std::vector<std::string>{HostileModule("crash")});
 }
 
 TEST(StallingModule, IsCutOffWhileTheModulesLoadAndLeftOutAfterRepeatedStalls) {
