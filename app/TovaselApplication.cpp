@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -49,6 +50,7 @@ TTovaselApplication::TTovaselApplication(int& argc, char** argv) : QApplication(
   KeepPictureBlocksForReuse();
   setApplicationName("Tovasel");
   setDesktopFileName("tovasel");
+  setWindowIcon(QIcon::fromTheme("tovasel"));  // an installed copy's own icon; a portable one has none
   SetMessageBoxHandler(ShowDialog);
   SetQuestionHandler(AskDialog);
   LoadTranslations();
