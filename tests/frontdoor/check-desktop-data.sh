@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The desktop data pass their validators: the desktop entry (desktop-file-validate), the AppStream
-# metadata (appstreamcli; the one warning accepted is that the id "tovasel" is not a reverse domain
-# name), the manual page (groff's warnings) and the icon's sizes. The entry and the metadata name the
-# same media types, and the entry does not claim folders.
+# metadata (appstreamcli: no warning or error; its pedantic notes are printed), the manual page
+# (groff's warnings) and the icon's sizes. The entry and the metadata name the same media types, and
+# the entry does not claim folders.
 # Usage: check-desktop-data.sh DIST_FOLDER
 set -uo pipefail
 dist=$1
@@ -13,14 +13,12 @@ desktop-file-validate "$dist/tovasel.desktop" || fail "desktop-file-validate"
 grep -qx 'Icon=tovasel' "$dist/tovasel.desktop" || fail "the entry does not name the icon tovasel"
 grep -q 'inode/directory' "$dist/tovasel.desktop" && fail "the entry claims folders (inode/directory)"
 
-report=$(appstreamcli validate --no-net --pedantic "$dist/tovasel.metainfo.xml")
-echo "$report"
-grep -E '^[EW]:' <<<"$report" | grep -v ' cid-desktopapp-is-not-rdns ' | sed 's/^/FAIL: appstreamcli: /' >&2
-grep -E '^[EW]:' <<<"$report" | grep -qv ' cid-desktopapp-is-not-rdns ' && status=1
-grep -q '<launchable type="desktop-id">tovasel.desktop</launchable>' "$dist/tovasel.metainfo.xml" ||
+metadata=$dist/io.github.tovasel.Tovasel.metainfo.xml
+appstreamcli validate --no-net --pedantic "$metadata" || fail "appstreamcli validate"
+grep -q '<launchable type="desktop-id">tovasel.desktop</launchable>' "$metadata" ||
   fail "the metadata do not launch tovasel.desktop"
 entryTypes=$(sed -n 's/^MimeType=//p' "$dist/tovasel.desktop" | tr ';' '\n' | sed '/^$/d' | sort)
-metadataTypes=$(sed -n 's|.*<mediatype>\(.*\)</mediatype>.*|\1|p' "$dist/tovasel.metainfo.xml" | sort)
+metadataTypes=$(sed -n 's|.*<mediatype>\(.*\)</mediatype>.*|\1|p' "$metadata" | sort)
 [ "$entryTypes" = "$metadataTypes" ] || fail "media types differ: $(diff <(echo "$entryTypes") <(echo "$metadataTypes"))"
 
 warnings=$(LC_ALL=C.UTF-8 groff -man -ww -z -Tutf8 "$dist/tovasel.1" 2>&1)

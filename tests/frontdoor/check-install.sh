@@ -24,7 +24,7 @@ for binary in Tovasel TovaselDecoder libtvkernel.so "${shipped[@]/%/.spi}"; do
 done
 [ "$(ls "$program" | grep -c '\.spi$')" = ${#shipped[@]} ] || fail "lib/tovasel holds other modules: $(ls "$program")"
 [ "$(readlink "$prefix/bin/tovasel")" = ../lib/tovasel/Tovasel ] || fail "bin/tovasel does not link to the program"
-for file in share/applications/tovasel.desktop share/metainfo/tovasel.metainfo.xml \
+for file in share/applications/tovasel.desktop share/metainfo/io.github.tovasel.Tovasel.metainfo.xml \
             share/icons/hicolor/scalable/apps/tovasel.svg share/doc/tovasel/copyright; do
   [ -f "$prefix/$file" ] || fail "$file is missing"
 done
