@@ -2,7 +2,7 @@
 // and end without a window, without the single-instance rule and without disturbing a running viewer;
 // "--" lets a path that begins with '-' through.
 
-#include "ProgramCopy.h"
+#include "tests/support/ProgramCopy.h"
 #include "app/HelpText.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // in IsSupported used to kill the viewer before its window, and one that loops in GetPicture froze it
 // for good, so that a second start with a path could not take over.
 
-#include "ProgramCopy.h"
+#include "tests/support/ProgramCopy.h"
 #include "platform/desktop/SingleInstance.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The settings file at the start of the real program: what writes cut off by the end of their
 // process left beside it is cleared; what a live process may still be writing is not.
 
-#include "ProgramCopy.h"
+#include "tests/support/ProgramCopy.h"
 
 #include <gtest/gtest.h>
 

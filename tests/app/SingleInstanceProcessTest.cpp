@@ -1,6 +1,6 @@
 // One viewer at a time, with real processes of the program.
 
-#include "ProgramCopy.h"
+#include "tests/support/ProgramCopy.h"
 #include "platform/desktop/SingleInstance.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // its size but no place of its own. Where the window is, is read from the X server (xwininfo), what
 // was saved from the settings file.
 
-#include "ProgramCopy.h"
+#include "tests/support/ProgramCopy.h"
 #include "viewer/ViewerSettings.h"
 
 #include <QProcess>

@@ -3,6 +3,7 @@
 // test's own, with no X display to fall back to. What it shows is read off Weston's own screenshots.
 
 #include "platform/desktop/SingleInstance.h"
+#include "tests/support/ProgramCopy.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -13,7 +14,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -33,14 +33,7 @@ class WaylandSessionTest : public testing::Test {
 protected:
   void SetUp() override {
     if (!Have("weston") || !Have("weston-screenshooter")) GTEST_SKIP() << "weston or weston-screenshooter missing";
-    ASSERT_TRUE(FTemp.isValid());
-    const std::filesystem::path app = Path("app");
-    std::filesystem::create_directories(app);
-    std::filesystem::copy_file(TOVASEL_PATH, app / "Tovasel");
-    std::filesystem::copy_file(TOVASEL_DECODER_PATH, app / "TovaselDecoder");
-    std::filesystem::copy_file(TVKERNEL_PATH, app / std::filesystem::path(TVKERNEL_PATH).filename());
-    std::filesystem::create_directories(Path("run"));
-    std::filesystem::permissions(Path("run"), std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(Path("home"));
     std::filesystem::create_directories(Path("shots"));
     std::filesystem::create_directories(Path("pictures"));
     for (const auto& [name, color] : {std::pair{"first.bmp", kFirstColor}, std::pair{"second.bmp", kSecondColor}}) {
@@ -48,14 +41,12 @@ protected:
       picture.fill(color);
       ASSERT_TRUE(picture.save(QString::fromStdString(Path(std::string("pictures/") + name)), "BMP"));
     }
-    // This process looks for the window the same way a second instance does.
-    setenv("XDG_RUNTIME_DIR", Path("run").c_str(), 1);
 
     FEnvironment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS"})
       FEnvironment.remove(name);
     FEnvironment.insert("XDG_RUNTIME_DIR", QString::fromStdString(Path("run")));
-    FEnvironment.insert("HOME", FTemp.path());
+    FEnvironment.insert("HOME", QString::fromStdString(Path("home")));
     FEnvironment.insert("XDG_CONFIG_HOME", QString::fromStdString(Path("config")));
     const QString socket = QStringLiteral("tovasel-test-%1").arg(QCoreApplication::applicationPid());
     Start("weston", {"--backend=headless-backend.so", "--use-pixman", "--debug", "--no-config", "--width=800",
@@ -76,7 +67,7 @@ protected:
     }
   }
 
-  std::string Path(const std::string& relative) const { return FTemp.path().toStdString() + "/" + relative; }
+  std::string Path(const std::string& relative) const { return FProgram.Path(relative); }
 
   QProcess& Start(const QString& program, const QStringList& arguments) {
     auto process = std::make_unique<QProcess>();
@@ -133,7 +124,9 @@ protected:
   QProcessEnvironment FEnvironment;
 
 private:
-  QTemporaryDir FTemp;
+  // The program, its decoding process and kernel shim copied to a folder of the test's own, whose
+  // runtime folder this process shares so that it looks for the window as a second instance does.
+  TProgramCopy FProgram;
   std::vector<std::unique_ptr<QProcess>> FProcesses;
 };
 
