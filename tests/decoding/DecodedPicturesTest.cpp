@@ -150,9 +150,9 @@ INSTANTIATE_TEST_SUITE_P(
         TLargePictureCase{"PngWithAlpha",
                           "convert -size 700x500 gradient:red-blue -alpha set -channel A -fx 'i/w' PNG32:picture.png",
                           "picture.png", "tovasel-pixel-block"},
-        // 8-bit rows become a new image of indexes: copied.
-        TLargePictureCase{"Gif", "convert -size 1400x900 plasma:fractal -colors 200 picture.gif", "picture.gif",
-                          "tovasel-picture"}),
+        // Read by the bitmap class itself, into an image of its own: copied.
+        TLargePictureCase{"Bmp8BitWithPalette", "convert -size 1400x900 plasma:fractal -colors 200 -type Palette BMP3:picture.bmp",
+                          "picture.bmp", "tovasel-picture"}),
     [](const testing::TestParamInfo<TLargePictureCase>& info) { return std::string(info.param.Name); });
 
 TEST(DecodeAnswers, SayWhatWentWrongAndLeaveTheScratchFolderAsItWas) {
