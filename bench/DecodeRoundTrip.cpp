@@ -1,6 +1,7 @@
 // One picture decoded in this process through the picture loader, as the viewer decodes today, and
-// through the decoding process, as the viewer will: the request, the decode there, the pixels copied
-// into sealed shared memory, the answer, the mapping here and the holder taking the image over. The
+// through the decoding process, as the viewer does: the request, the decode there, the pixels sealed in
+// shared memory (the module's own block where the picture took its rows over), the answer, the mapping
+// here and the holder taking the image over. The
 // two take turns, so that load from elsewhere on the machine falls on each alike. Also the decoding
 // process's start: from starting it to its answer that the modules are loaded and the sandbox is up.
 // Prints the median and the fastest of N runs of each in milliseconds (bench/run-decode-bench.sh).

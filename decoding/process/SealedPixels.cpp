@@ -1,6 +1,7 @@
 #include "SealedPixels.h"
 
 #include "decoding/DecodeProtocol.h"
+#include "platform/kernel/LocalMemory.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -8,7 +9,18 @@
 #include <cerrno>
 #include <cstring>
 
-TUniqueFd SealedPixels(const QImage& Image) {
+namespace {
+
+constexpr int kSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
+
+// The memory file of the local block the image's rows are, sealed; invalid when they are not in one.
+TUniqueFd SealedBlock(const QImage& Image) {
+  TUniqueFd fd(LocalBlockMemoryFile(Image.constBits(), static_cast<size_t>(Image.sizeInBytes())));
+  if (fd.Valid() && fcntl(fd.Get(), F_ADD_SEALS, kSeals) != 0) return TUniqueFd();
+  return fd;
+}
+
+TUniqueFd SealedCopy(const QImage& Image) {
   const auto bytes = static_cast<size_t>(Image.sizeInBytes());
   TUniqueFd fd(memfd_create("tovasel-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING));
   if (!fd.Valid() || ftruncate(fd.Get(), static_cast<off_t>(bytes)) != 0)
@@ -23,7 +35,14 @@ TUniqueFd SealedPixels(const QImage& Image) {
   std::memcpy(rows, Image.constBits(), bytes);
   // The write seal holds only once no writable mapping is left.
   munmap(rows, bytes);
-  if (fcntl(fd.Get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
+  if (fcntl(fd.Get(), F_ADD_SEALS, kSeals) != 0)
     throw EDecodeProtocol(std::string("cannot seal the decoded pixels: ") + std::strerror(errno));
   return fd;
+}
+
+}  // namespace
+
+TUniqueFd SealedPixels(const QImage& Image) {
+  TUniqueFd block = SealedBlock(Image);
+  return block.Valid() ? std::move(block) : SealedCopy(Image);
 }

@@ -15,6 +15,7 @@
 #include "decoding/ExtractedEntry.h"
 #include "decoding/ModuleCallSlot.h"
 #include "decoding/SocketPackets.h"
+#include "platform/kernel/LocalMemory.h"
 
 #include <sys/socket.h>
 
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--skip") == 0) skipped.push_back(argv[i + 1]);
   try {
     LimitDecoderMemory();
+    // The modules' pixel blocks then go to the viewer as they are, not copied.
+    LocalKeepLargeBlocksInMemoryFiles(kDecoderMemoryFileBudget);
     TModuleCallSlot slot(kDecoderCallSlotFd);
     CallSlot = &slot;
     SetSPICallWatch(&NoteModuleCall);

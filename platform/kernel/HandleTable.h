@@ -37,6 +37,15 @@ public:
     return s ? s->Object.get() : nullptr;
   }
 
+  // The first object that Matches accepts, or nullptr. Valid until its handle is removed.
+  template <class Predicate>
+  T* FindIf(Predicate Matches) {
+    std::lock_guard lock(FMutex);
+    for (Slot& s : FSlots)
+      if (s.Object && Matches(*s.Object)) return s.Object.get();
+    return nullptr;
+  }
+
   std::unique_ptr<T> Remove(uint32_t handle) {
     std::lock_guard lock(FMutex);
     Slot* s = Lookup(handle);

@@ -37,6 +37,18 @@ TV_KERNEL_API HLOCAL LocalFree(HLOCAL hMem);
 /* The block's size in bytes, 0 for a bad handle. */
 TV_KERNEL_API size_t LocalSize(HLOCAL hMem);
 
+/* From now on, blocks of LMEM_SHARED_MINIMUM bytes or more live in memory files mapped shared, as long
+   as those blocks together stay within Budget bytes (beyond it, and when no memory file can be had,
+   blocks come from the heap as before). For a process that hands the blocks modules return to another
+   process: the decoding process turns it on as it starts. */
+#define LMEM_SHARED_MINIMUM ((size_t)1 << 20)
+TV_KERNEL_API void LocalKeepLargeBlocksInMemoryFiles(size_t Budget);
+/* A new descriptor of the memory file that holds the block starting at Address, when that block
+   lives in one and has at least Bytes bytes; -1 otherwise. The block stays allocated and readable at
+   its address, but this process no longer writes to it: no writable shared mapping of the file is left,
+   so that the file can be sealed against writes (F_SEAL_WRITE) and handed over. */
+TV_KERNEL_API int LocalBlockMemoryFile(const void* Address, size_t Bytes);
+
 /* How many blocks are allocated and not yet freed: lets tests prove that every handle is released. */
 TV_KERNEL_API size_t LocalLiveHandles(void);
 

@@ -108,6 +108,53 @@ INSTANTIATE_TEST_SUITE_P(
                      "sub/picture.png", "pictures.zip"}),
     [](const testing::TestParamInfo<TPictureCase>& info) { return std::string(info.param.Name); });
 
+struct TLargePictureCase {
+  const char* Name;
+  const char* Command;
+  const char* File;
+  // The memory file the viewer maps: the module's own pixel block, or the copy made of rows the
+  // picture did not take over.
+  const char* MemoryFile;
+};
+
+class LargePicturesTest : public testing::TestWithParam<TLargePictureCase> {};
+
+TEST_P(LargePicturesTest, ComeInTheModulesOwnBlockWhenTheirRowsAreTakenOver) {
+  const TLargePictureCase& c = GetParam();
+  InProcessModules();
+  TDecoderTestFolder folder(HostileModuleFolder());
+  RunShell("cd '" + folder.Path("") + "' && " + c.Command);
+
+  TPicture inProcess;
+  inProcess.LoadFromFile(folder.Path(c.File));
+  // The viewer's own process keeps its blocks on the heap.
+  EXPECT_EQ(MappingOf(inProcess.Bitmap().Image().constBits()).rfind("/memfd:", 0), std::string::npos);
+
+  TDecoderClient client(folder.Options());
+  TDecodedPicture picture = DecodeNow(client, folder.Path(c.File));
+  ASSERT_EQ(picture.Outcome, TDecodeOutcome::Decoded) << picture.Message;
+  const uchar* shared = picture.Image.constBits();
+  EXPECT_EQ(MappingOf(shared).rfind(std::string("/memfd:") + c.MemoryFile + " ", 0), 0u) << MappingOf(shared);
+  TBitmap holder;
+  TakeDecodedPicture(picture, holder);
+  EXPECT_EQ(holder.Image().constBits(), shared) << "the holder copied the pixels";
+  ExpectSamePicture(inProcess.Bitmap(), holder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, LargePicturesTest,
+    testing::Values(
+        // 3.2 MB of 24-bit rows, bottom-up from the module and turned over in place.
+        TLargePictureCase{"Jpeg", "convert -size 1200x900 plasma:fractal -quality 90 picture.jpg", "picture.jpg",
+                          "tovasel-pixel-block"},
+        TLargePictureCase{"PngWithAlpha",
+                          "convert -size 700x500 gradient:red-blue -alpha set -channel A -fx 'i/w' PNG32:picture.png",
+                          "picture.png", "tovasel-pixel-block"},
+        // Read by the bitmap class itself, into an image of its own: copied.
+        TLargePictureCase{"Bmp8BitWithPalette", "convert -size 1400x900 plasma:fractal -colors 200 -type Palette BMP3:picture.bmp",
+                          "picture.bmp", "tovasel-picture"}),
+    [](const testing::TestParamInfo<TLargePictureCase>& info) { return std::string(info.param.Name); });
+
 TEST(DecodeAnswers, SayWhatWentWrongAndLeaveTheScratchFolderAsItWas) {
   TDecoderTestFolder folder(HostileModuleFolder());
   WriteFile(folder.Path("notes.jpg"), "not a picture at all");
