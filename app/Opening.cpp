@@ -1,11 +1,11 @@
 // Opening: an image file lists its folder's tree and shows itself, a ZIP file lists its entries, a
 // folder lists its tree and shows the first image. The model's listing runs on a thread of its own, so
 // the window is on screen and answers while a large folder or archive lists: the entry known to be
-// shown first shows at once (an image file itself, a ZIP file's first entry by name; a folder's first
-// is known only when its whole tree is), and the position label counts what was met. The list box,
-// the track bar, the thumbnail strip and the decoding ahead take the list when it is complete: until
-// then its order is not known. The list box shows the list also when the listing stopped half way on
-// an error.
+// shown first shows at once (an image file itself, a ZIP file's first entry by name, a folder's first
+// file as the scan meets it), and the position label counts what was met. The list box, the track
+// bar, the thumbnail strip and the decoding ahead take the list when it is complete: until then what
+// it holds is not settled (an archive's order comes from all its names, and a damaged entry cuts it).
+// The list box shows the list also when the listing stopped half way on an error.
 
 #include "app/Form_Tovasel.h"
 #include "app/TovaselApplication.h"

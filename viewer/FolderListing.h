@@ -7,7 +7,7 @@
 #include <vector>
 
 // Masks: ";"-separated wildcards, matched against bare file names without regard to case. OnMatched,
-// when given, is called for each matching file as it is met (what it raises ends the scan). Raises
-// what the folder listing raises for a folder that does not exist.
+// when given, is called with each matching file's full path as it is met, in the listing's order (what
+// it raises ends the scan). Raises what the folder listing raises for a folder that does not exist.
 std::vector<std::string> MyGetFiles(const std::string& Folder, const std::string& Masks,
-                                    const std::function<void()>& OnMatched = {});
+                                    const std::function<void(const std::string& Path)>& OnMatched = {});

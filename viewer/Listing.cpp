@@ -33,13 +33,18 @@ private:
   std::chrono::steady_clock::time_point FSaid{};
 };
 
-// Scans a folder's tree, at most Limit entries.
+// Scans a folder's tree, at most Limit entries. The scan meets files in the listing's order, so the
+// first it meets is the first entry: said to OnFirstKnown when SayFirst.
 void ListFolderTree(TListing& Listing, const std::string& Folder, const std::string& GazoMask, size_t Limit,
-                    const TListingReports& Reports) {
+                    bool SayFirst, const TListingReports& Reports) {
   TListingCounter counter(Reports);
   Listing.ListFolda = Folder;
   // The whole tree is scanned before anything is listed.
-  Listing.GazoFiles = MyGetFiles(Folder, GazoMask, [&counter] { counter.Met(); });
+  Listing.GazoFiles = MyGetFiles(Folder, GazoMask, [&](const std::string& path) {
+    counter.Met();
+    if (SayFirst && Reports.OnFirstKnown) Reports.OnFirstKnown(path);
+    SayFirst = false;
+  });
   const size_t listed = std::min(Limit, Listing.GazoFiles.size());
   Listing.Entries.assign(Listing.GazoFiles.begin(), Listing.GazoFiles.begin() + static_cast<std::ptrdiff_t>(listed));
   Listing.LimitReached = listed == Limit;
@@ -88,7 +93,7 @@ TListing ListOpenedFile(const std::string& FileName, const std::string& GazoMask
     return Listed(THyoujiMode::ZipFile, [&](TListing& listing) { filMeiFromZip(listing, FileName, Reports); });
   if (Reports.OnFirstKnown) Reports.OnFirstKnown(FileName);
   return Listed(THyoujiMode::ImageFile, [&](TListing& listing) {
-    ListFolderTree(listing, FolderPart(FileName), GazoMask, kFileListLimit, Reports);
+    ListFolderTree(listing, FolderPart(FileName), GazoMask, kFileListLimit, false, Reports);
     listing.GazoBan = -1;
     for (size_t i = 0; i < listing.Entries.size(); ++i)
       if (SameText(listing.Entries[i], FileName)) {
@@ -101,7 +106,7 @@ TListing ListOpenedFile(const std::string& FileName, const std::string& GazoMask
 
 TListing ListOpenedFolder(const std::string& Folder, const std::string& GazoMask, const TListingReports& Reports) {
   return Listed(THyoujiMode::Folder, [&](TListing& listing) {
-    ListFolderTree(listing, Folder, GazoMask, std::numeric_limits<size_t>::max(), Reports);
+    ListFolderTree(listing, Folder, GazoMask, std::numeric_limits<size_t>::max(), true, Reports);
     listing.GazoBan = 0;
     listing.Caption = Folder;
   });

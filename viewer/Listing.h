@@ -20,8 +20,8 @@ TV_DECLARE_EXCEPTION(EListingCancelled, Exception)
 // What a listing says while it runs, on the thread it runs on. Each may be left empty.
 struct TListingReports {
   // The entry to show first, as soon as it is known: an image file itself at once, a ZIP file's
-  // first image entry in name order once its names are read. A folder's first is known only at the
-  // end (name order needs the whole tree), so a folder says nothing here.
+  // first image entry in name order once its names are read, a folder's first file when the scan
+  // meets it (the scan goes in the listing's order, a subfolder's files at the place of its entry).
   std::function<void(const std::string& Entry)> OnFirstKnown;
   // How many files or entries were met so far; said now and then, not for every one.
   std::function<void(int32_t Count)> OnCounted;

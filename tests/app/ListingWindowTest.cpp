@@ -70,7 +70,7 @@ TEST_F(ListingWindowTest, ALargeArchiveListsWhileItsFirstPictureShowsAndTheWindo
   EXPECT_TRUE(Messages.empty());
   EXPECT_LT(pause.Longest(), std::chrono::milliseconds(100));
 
-  // A folder's tree: its first is known when the whole tree is.
+  // A folder's tree: its first file shows as the scan meets it, the list when the whole tree is scanned.
   w.Open(w.Model.OpeningOf(Path("tree")));
   Settle();
   EXPECT_EQ(Items().size(), 300u);

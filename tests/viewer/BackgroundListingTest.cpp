@@ -61,6 +61,28 @@ TEST_F(BackgroundListingTest, AnArchiveSaysItsFirstEntryAndCountsBeforeItEndsAsT
   EXPECT_EQ(Model.List.hyoujiMode(), THyoujiMode::ZipFile);
 }
 
+TEST_F(BackgroundListingTest, TheFirstEntrySaidIsTheFirstOfTheFinishedList) {
+  for (const char* name : {"t/b.jpg", "t/a/z.png", "t/a/notes.txt", "t/C.bmp", "t/.hidden/x.txt"}) File(name);
+  // Stored in the reverse of the listing's order, as an archiver on Linux may store them.
+  ASSERT_TRUE(RunIn("t", "zip -q ../t.zip C.bmp b.jpg a/z.png a/notes.txt"));
+  File("album/two.png");
+  File("album/one.png");
+  const std::vector<std::pair<TOpening, std::string>> openings{
+      {{TOpening::Folder, Path("t")}, Path("t/a/z.png")},
+      {{TOpening::File, Path("t.zip")}, "a/z.png"},
+      {{TOpening::File, Path("album/two.png")}, Path("album/two.png")}};
+  for (const auto& [opening, first] : openings) {
+    TBackgroundListing listing;
+    std::vector<std::string> said;
+    listing.Start(Model.BeginOpening(opening), {.OnFirstKnown = [&](const std::string& entry) { said.push_back(entry); },
+                                                .OnCounted = {},
+                                                .OnListed = [&](TListing result) { Model.TakeListing(std::move(result)); }});
+    ASSERT_TRUE(TurnUntil([&] { return !listing.Running(); })) << opening.Path;
+    EXPECT_EQ(said, std::vector<std::string>{first}) << opening.Path;
+    EXPECT_EQ(Model.List.Entry(Model.List.gazoBan()), first) << opening.Path;
+  }
+}
+
 TEST_F(BackgroundListingTest, ASupersededListingSaysNothingMore) {
   ASSERT_TRUE(RunIn(".", "mkdir z && head -c 64K /dev/urandom > z/p001.jpg && cd z && "
                          "for i in $(seq 2 300); do cp p001.jpg $(printf p%03d.jpg $i); done && zip -q ../photos.zip *.jpg"));
