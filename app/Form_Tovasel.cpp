@@ -8,6 +8,7 @@
 #include "app/ImageControl.h"
 #include "app/ZoomView.h"
 #include "platform/files/PathText.h"
+#include "viewer/BackgroundListing.h"
 #include "viewer/ThumbnailPages.h"
 
 #include <QAction>
@@ -69,6 +70,7 @@ TForm_Tovasel::TForm_Tovasel(std::vector<std::string> Arguments, TProgramFiles F
 }
 
 TForm_Tovasel::~TForm_Tovasel() {
+  FListing.reset();  // nothing of a listing still running comes back
   FDrop1->Detach(pnlGamen);
   // No answer may come back to a window that is gone.
   ForgetDecodedEntries();
@@ -231,6 +233,7 @@ void TForm_Tovasel::FormCreate() {
     myDropReceived(Sender, Control, FileNames);
   });
   FDrop1->Attach(pnlGamen);
+  FListing = std::make_unique<TBackgroundListing>();
   // The decoding process searches the modules; an error that stopped its search is reported as the
   // window's own search reported it. The modules found until then stay loaded.
   FDecoder.OnModulesSearched = [](const std::string& SearchError) {

@@ -28,6 +28,7 @@ class QSlider;
 class QSplitter;
 class QTimer;
 class QToolButton;
+class TBackgroundListing;
 class TDecoderClient;
 class TDropFile;
 class TImage;
@@ -126,13 +127,17 @@ public:
   void iniKaku();
   std::string SettingsFileName() const;
 
-  // Opening: the model lists, the list box shows the list, and the selected entry is shown.
+  // Opening: the model lists on a thread of its own while the window goes on, the entry known to be
+  // shown first is shown at once, and when the listing ends the list box shows the list and the
+  // selected entry is shown. A newer opening supersedes a listing still running.
   void FZ7OpenHyouji(const std::string& fz7filmei);
   void FZ7OpenFolda(const std::string& fz7Folda);
   void Open(const TOpening& Opening);
   void acOpenExecute();
   void acOpenFoldaExecute();
   void sbtnOpenMouseDown(Qt::MouseButtons Buttons);
+  // Whether a listing still runs.
+  bool ListingInProgress() const;
   // Empties the thumbnail cells.
   void EmptyThumbnailCells();
 
@@ -252,10 +257,17 @@ private:
   QPointF ZoomAnchor() const;
   // Sets the track bar's maximum and position without running its change handler.
   void SyncTrackBar();
-  // The list box shows the model's list, after every listing, also one that failed half way.
+  // The list box shows the model's list, after every listing, also one that failed half way; what was
+  // decoded for the list before is dropped.
   void ShowList();
-  // Runs a listing of the model, shows the list, then selects the shown entry and shows it.
-  void ShowListing(const std::function<void()>& Listing);
+  void FillListBox();
+  // Starts the listing of an opening in the background.
+  void StartListing(const TOpening& Opening);
+  // The entry known to be shown first while the listing runs: listed alone, and shown.
+  void ListingFirstKnown(const std::string& Entry);
+  // The listing ended: the list box shows the list, then the shown entry is selected and shown. An
+  // error that stopped it is reported, with the entries met before listed.
+  void ListingDone(TListing Listing);
   // Selects the shown entry without running the list's click handler.
   void SelectShown();
   // Finishes a step once its picture is drawn: the list selection, the track bar, the labels and the
@@ -297,6 +309,8 @@ private:
   QRect WindowedFrame;          // the frame and the inside before fullscreen, kept as the window's place
   QRect WindowedInside;
   std::unique_ptr<TThumbnailPages> FThumbPages;
+  std::unique_ptr<TBackgroundListing> FListing;
+  int32_t FListedSoFar = 0;  // what the running listing met so far
   std::vector<std::string> FArguments;
   TProgramFiles FFiles;
   bool FSettingsReported = false;

@@ -84,9 +84,9 @@ bool TForm_Tovasel::ZIPfilHyouji(TImage& imag1, TImage& imag2, int32_t maetugi, 
   lblFilmei->setText(QString::fromStdString(name));
   ShowEntry(Model.List.gazoBan(), [this, &imag1, &imag2, name](TDecodedPicture& Picture) {
     // An entry that cannot be extracted is an error of the archive, reported as such; what was shown
-    // stays.
+    // stays. While the archive is still listed, its listing reports the error when it meets it.
     if (Picture.Outcome == TDecodeOutcome::ArchiveError) {
-      TTovaselApplication::ShowError(Picture.Message);
+      if (!ListingInProgress()) TTovaselApplication::ShowError(Picture.Message);
       return;
     }
     ShowPicture(imag1, imag2, Picture);
@@ -120,7 +120,11 @@ void TForm_Tovasel::ShowNoPicture(TImage& Holder, TImage& Shown) {
 }
 
 void TForm_Tovasel::lblbanmeKak(int32_t b) {
-  lblBanme->setText(QString("%1/%2枚目").arg(b + 1).arg(ListCount()));
+  // While a listing runs the count is not known yet: the label counts what was met so far.
+  if (ListingInProgress())
+    lblBanme->setText(QString("一覧作成中… %1件").arg(FListedSoFar));
+  else
+    lblBanme->setText(QString("%1/%2枚目").arg(b + 1).arg(ListCount()));
 }
 
 void TForm_Tovasel::ListBox1Click() {

@@ -6,8 +6,9 @@
 // included; it needs no help from the viewer, so it also measures viewers that cannot be told to
 // quit. Prints the time to the first photo and each step in milliseconds. The watched part (480 x
 // 180 at 260, 130) lies inside the picture area of each viewer the benchmark starts (ours at its
-// default size, feh with -g 800x500, qimgv as it opens).
-// Usage: tovasel_screen_watch STEPS COMMAND [ARGUMENT ...]
+// default size, feh with -g 800x500, qimgv as it opens). With --window it first prints the time until
+// the watched part changes at all (the window on the screen, before any photo).
+// Usage: tovasel_screen_watch [--window] STEPS COMMAND [ARGUMENT ...]
 
 #include <QGuiApplication>
 #include <QImage>
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -109,14 +111,22 @@ TSamples WaitUntilStill(QScreen& screen) {
   return last;
 }
 
-int Watch(int steps, const QString& program, const QStringList& arguments) {
+int Watch(bool window, int steps, const QString& program, const QStringList& arguments) {
   QScreen& screen = *QGuiApplication::primaryScreen();
   QProcess viewer;
   viewer.setStandardOutputFile(QProcess::nullDevice());
   viewer.setStandardErrorFile(QProcess::nullDevice());
+  const TSamples empty = Sample(screen);
   const auto start = TClock::now();
   viewer.start(program, arguments);
   if (!viewer.waitForStarted()) throw std::runtime_error("cannot start " + program.toStdString());
+  if (window) {
+    TClock::time_point appeared;
+    WaitFor(screen, start, [&](const TSamples& now) {
+      return Share(now, [&](size_t i) { return Differs(now[i], empty[i]); }) >= kChangedShare;
+    }, appeared);
+    std::printf("window %.1f ", Milliseconds(appeared - start));
+  }
   TClock::time_point shown;
   WaitFor(screen, start, PhotoShown, shown);
   std::printf("first %.1f", Milliseconds(shown - start));
@@ -150,19 +160,21 @@ int Watch(int steps, const QString& program, const QStringList& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: tovasel_screen_watch STEPS COMMAND [ARGUMENT ...]\n");
+  const bool window = argc > 1 && std::string(argv[1]) == "--window";
+  const int first = window ? 2 : 1;
+  if (argc < first + 2) {
+    std::fprintf(stderr, "usage: tovasel_screen_watch [--window] STEPS COMMAND [ARGUMENT ...]\n");
     return 2;
   }
   // Taken before Qt reads its own options out of the command line.
-  const int steps = std::max(1, std::atoi(argv[1]));
-  const QString program = QString::fromLocal8Bit(argv[2]);
+  const int steps = std::max(1, std::atoi(argv[first]));
+  const QString program = QString::fromLocal8Bit(argv[first + 1]);
   QStringList arguments;
-  for (int i = 3; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  for (int i = first + 2; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   int qtArgc = 1;
   QGuiApplication application(qtArgc, argv);
   try {
-    return Watch(steps, program, arguments);
+    return Watch(window, steps, program, arguments);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "tovasel_screen_watch: %s\n", error.what());
     return 1;

@@ -17,11 +17,15 @@ std::vector<std::string> SplitMasks(const std::string& masks) {
 
 }  // namespace
 
-std::vector<std::string> MyGetFiles(const std::string& Folder, const std::string& Masks) {
+std::vector<std::string> MyGetFiles(const std::string& Folder, const std::string& Masks,
+                                    const std::function<void(const std::string& Path)>& OnMatched) {
   const std::vector<std::string> masks = SplitMasks(Masks);
-  return GetFiles(Folder, [&masks](const std::string&, const std::string& name) {
+  return GetFiles(Folder, [&masks, &OnMatched](const std::string& folder, const std::string& name) {
     for (const std::string& mask : masks)
-      if (MatchesMask(name, mask)) return true;
+      if (MatchesMask(name, mask)) {
+        if (OnMatched) OnMatched(folder + "/" + name);
+        return true;
+      }
     return false;
   });
 }

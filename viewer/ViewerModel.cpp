@@ -2,17 +2,8 @@
 
 #include "platform/files/DirectoryListing.h"
 #include "platform/files/PathText.h"
-#include "viewer/FolderListing.h"
-#include "viewer/ZipListing.h"
 
 #include <filesystem>
-#include <limits>
-
-namespace {
-
-constexpr size_t kFileListLimit = 1000;
-
-}  // namespace
 
 void TViewerModel::FirstShow(const std::string& DataFolder) {
   FGazoMask = BuildGazoMask();
@@ -75,62 +66,52 @@ TOpening TViewerModel::OpeningOf(const std::string& Path) {
 }
 
 void TViewerModel::OpenFile(const std::string& fz7filmei) {
-  List.Clear();
-  const std::string extension = LowerCase(ExtensionPart(fz7filmei));
-  if (extension == ".zip" || extension == ".cbz") {
-    List.SetHyoujiMode(THyoujiMode::ZipFile);
-    filMeiFromZip(fz7filmei);
-  } else {
-    List.SetHyoujiMode(THyoujiMode::ImageFile);
-    listset(fz7filmei);
-  }
+  TakeListing(BeginOpening({TOpening::File, fz7filmei})({}));
 }
 
 void TViewerModel::OpenFolda(const std::string& fz7Folda) {
+  TakeListing(BeginOpening({TOpening::Folder, fz7Folda})({}));
+}
+
+std::function<TListing(const TListingReports&)> TViewerModel::BeginOpening(const TOpening& Opening) {
   List.Clear();
-  Thumbs.thumHajimeSet();
-  List.SetHyoujiMode(THyoujiMode::Folder);
-  foldaSet(fz7Folda);
+  if (Opening.Kind == TOpening::Folder) {
+    Thumbs.thumHajimeSet();
+    List.SetHyoujiMode(THyoujiMode::Folder);
+    return [folder = Opening.Path, mask = FGazoMask](const TListingReports& reports) {
+      return ListOpenedFolder(folder, mask, reports);
+    };
+  }
+  const std::string extension = LowerCase(ExtensionPart(Opening.Path));
+  List.SetHyoujiMode(extension == ".zip" || extension == ".cbz" ? THyoujiMode::ZipFile : THyoujiMode::ImageFile);
+  return [file = Opening.Path, mask = FGazoMask](const TListingReports& reports) {
+    return ListOpenedFile(file, mask, reports);
+  };
+}
+
+void TViewerModel::ListFirstWhileListing(std::string Entry) {
+  List.Assign({std::move(Entry)});
+  List.SetGazoBan(0);
+}
+
+void TViewerModel::TakeListing(TListing Listing) {
+  List.SetHyoujiMode(Listing.Mode);
+  if (Listing.Mode != THyoujiMode::ZipFile) {
+    FListFolda = std::move(Listing.ListFolda);
+    FGazoFiles = std::move(Listing.GazoFiles);
+  }
+  List.Assign(std::move(Listing.Entries));
+  if (Listing.LimitReached)
+    FEvents.OnInform("検索ファイル数が" + std::to_string(kFileListLimit) + "以上になりましたので\r\n検索を打ち切りました");
+  if (!Listing.Error) {
+    ListRebuilt();
+    List.SetGazoBan(Listing.GazoBan);
+  }
+  if (Listing.Caption) FEvents.OnCaption(*Listing.Caption);
+  if (Listing.Error) std::rethrow_exception(Listing.Error);
 }
 
 void TViewerModel::ListRebuilt() {
   FGazoKazu = List.Count();
   Thumbs.ListRebuilt(FGazoKazu);
-}
-
-void TViewerModel::ListFolder(const std::string& Folder, size_t Limit) {
-  List.Clear();
-  FListFolda = Folder;
-  // The whole tree is scanned before anything is listed.
-  FGazoFiles = MyGetFiles(FListFolda, FGazoMask);
-  std::vector<std::string> entries(FGazoFiles.begin(), FGazoFiles.begin() + std::min(Limit, FGazoFiles.size()));
-  if (entries.size() == Limit)
-    FEvents.OnInform("検索ファイル数が" + std::to_string(Limit) + "以上になりましたので\r\n検索を打ち切りました");
-  List.Assign(std::move(entries));
-  ListRebuilt();
-}
-
-void TViewerModel::listset(const std::string& filmei) {
-  ListFolder(FolderPart(filmei), kFileListLimit);
-  List.SetGazoBan(List.IndexOfIgnoringCase(filmei));
-  FEvents.OnCaption(FolderPart(filmei));
-}
-
-void TViewerModel::foldaSet(const std::string& folmei) {
-  ListFolder(folmei, std::numeric_limits<size_t>::max());
-  List.SetGazoBan(0);
-  FEvents.OnCaption(folmei);
-}
-
-void TViewerModel::filMeiFromZip(const std::string& filmei) {
-  List.Clear();
-  ListZipEntries(filmei, [this, &filmei](const std::string& name, bool listed) {
-    if (listed) List.Append(name);
-    FEvents.OnCaption(filmei);
-  });
-  std::vector<std::string> entries = List.Entries();
-  SortInListingOrder(entries);
-  List.Assign(std::move(entries));
-  List.SetGazoBan(0);
-  ListRebuilt();
 }

@@ -5,6 +5,7 @@
 // controls to it and draws what it says. Messages for the user and the caption go out through
 // TViewerEvents, so the model runs without a window.
 
+#include "viewer/Listing.h"
 #include "viewer/PictureList.h"
 #include "viewer/Slideshow.h"
 #include "viewer/ThumbnailPaging.h"
@@ -80,11 +81,15 @@ public:
   // Lists a folder's whole tree (mode 2) from the first page of thumbnails.
   void OpenFolda(const std::string& fz7Folda);
 
-  // The list of an image file, and of a folder (see OpenFile, OpenFolda).
-  void listset(const std::string& filmei);
-  void foldaSet(const std::string& folmei);
-  // The list of a ZIP file's image entries.
-  void filMeiFromZip(const std::string& filmei);
+  // The two halves of OpenFile and OpenFolda, for a listing that runs on a thread of its own: the
+  // list is emptied and takes the opening's mode, and the listing to run is given back; it touches
+  // nothing of the model.
+  std::function<TListing(const TListingReports& Reports)> BeginOpening(const TOpening& Opening);
+  // Takes a listing's result: the entries, the shown entry, the limit's message and the caption.
+  // Raises the error that stopped the listing, with the entries met before listed.
+  void TakeListing(TListing Listing);
+  // While a listing runs, the one entry already known to be shown first.
+  void ListFirstWhileListing(std::string Entry);
 
   TPictureList List;
   TThumbnailPaging Thumbs;
@@ -92,8 +97,6 @@ public:
   TListPanel ListPanel;
 
 private:
-  // Scans a folder's tree into the list, at most Limit entries (with a message when it is reached).
-  void ListFolder(const std::string& Folder, size_t Limit);
   void ListRebuilt();
 
   TViewerEvents FEvents;

@@ -33,11 +33,15 @@ void SortInListingOrder(std::vector<std::string>& EntryNames) {
   for (size_t i = 0; i < keyed.size(); ++i) EntryNames[i] = std::move(keyed[i].second);
 }
 
-void ListZipEntries(const std::string& Archive, const std::function<void(const std::string& Name, bool Listed)>& OnEntry) {
+void ListZipEntries(const std::string& Archive, const std::function<void(const std::vector<std::string>& Names)>& OnNames,
+                    const std::function<void(const std::string& Name, bool Listed)>& OnEntry) {
   TZipFile zip;
   zip.Open(Archive, zmRead);
-  for (int i = 0; i < zip.FileCount(); ++i) {
-    const std::string name = zip.FileName(i);
+  std::vector<std::string> names;
+  names.reserve(static_cast<size_t>(zip.FileCount()));
+  for (int i = 0; i < zip.FileCount(); ++i) names.push_back(zip.FileName(i));
+  OnNames(names);
+  for (const std::string& name : names) {
     zip.Test(name);
     OnEntry(name, IsListedImage(name));
   }

@@ -16,6 +16,8 @@ bool IsListedImage(const std::string& EntryName);
 // Entries of the same name keep the archive's order.
 void SortInListingOrder(std::vector<std::string>& EntryNames);
 
-// Calls OnEntry(name, listed) for every entry in the archive's order, after it was checked. Raises
-// what the ZIP facility raises; entries met before stay reported.
-void ListZipEntries(const std::string& Archive, const std::function<void(const std::string& Name, bool Listed)>& OnEntry);
+// Calls OnNames with every entry's name in the archive's order as soon as the archive is open (the
+// names are known before any entry is checked), then OnEntry(name, listed) for every entry in that
+// order, after it was checked. Raises what the ZIP facility raises; entries met before stay reported.
+void ListZipEntries(const std::string& Archive, const std::function<void(const std::vector<std::string>& Names)>& OnNames,
+                    const std::function<void(const std::string& Name, bool Listed)>& OnEntry);

@@ -19,7 +19,8 @@
 
 namespace {
 
-// Sends a drop of these paths onto a widget, as the desktop's drag and drop delivers it.
+// Sends a drop of these paths onto a widget, as the desktop's drag and drop delivers it, and waits for
+// what it opens.
 void Drop(QWidget* target, const std::vector<std::string>& paths) {
   QMimeData data;
   QList<QUrl> urls;
@@ -30,6 +31,7 @@ void Drop(QWidget* target, const std::vector<std::string>& paths) {
   QApplication::sendEvent(target, &enter);
   QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(target, &drop);
+  SettleWindowOf(target);
 }
 
 // Runs Action and answers the modal dialog it opens by cancelling it; tells whether one was opened.

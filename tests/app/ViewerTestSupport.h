@@ -26,11 +26,11 @@
 #include <string>
 #include <vector>
 
-// Waits until the viewer's window that Widget is in has the shown picture back from the decoding
-// process and has finished the step.
+// Waits until the viewer's window that Widget is in has ended its listing, has the shown picture back
+// from the decoding process and has finished the step.
 inline void SettleWindowOf(QWidget* widget) {
   if (const auto* window = dynamic_cast<const TForm_Tovasel*>(widget->window())) {
-    EXPECT_TRUE(QTest::qWaitFor([window] { return !window->PicturePending(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([window] { return !window->ListingInProgress() && !window->PicturePending(); }, 20000));
   }
 }
 
@@ -107,7 +107,8 @@ protected:
     Settle();
     return *Window;
   }
-  // Waits until the shown picture has arrived from the decoding process and the step has finished.
+  // Waits until the listing has ended and the shown picture has arrived from the decoding process and
+  // the step has finished.
   void Settle() const { SettleWindowOf(Window.get()); }
 
   // Closes the window and ends its decoding process, as the program ends.
