@@ -5,12 +5,11 @@
 // stays, for timing from outside (tovasel_screen_watch). Usage: tovasel_first_paint PATH [STEPS]
 
 #include "app/Form_Tovasel.h"
-#include "decoding/DecoderClient.h"
+#include "bench/BenchWindow.h"
 #include "app/TovaselApplication.h"
 #include "app/ImageControl.h"
 
 #include <QEvent>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdlib>
@@ -44,11 +43,8 @@ int main(int argc, char** argv) {
   if (argc < 2) return 2;
   const int steps = argc > 2 ? std::max(0, std::atoi(argv[2])) : 1;
   TTovaselApplication application(argc, argv);
-  // A settings file of its own, so that earlier runs change nothing.
-  const QTemporaryDir scratch;
-  const std::string folder = scratch.path().toStdString();
-  TDecoderClient decoder(TDecoderOptions{.Program = {}, .ScratchFolder = ScratchFolderIn(folder)});
-  TForm_Tovasel window({argv[1]}, TProgramFiles{folder + "/Tovasel.ini", folder}, decoder);
+  TBenchWindow bench(argv[1]);
+  TForm_Tovasel& window = bench.Window();
   TPaintWatch watch(window, steps);
   if (steps > 0) window.Image2->installEventFilter(&watch);
   window.show();

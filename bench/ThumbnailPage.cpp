@@ -4,19 +4,17 @@
 // Usage: tovasel_thumbnail_page FOLDER (at least ten pictures)
 
 #include "app/Form_Tovasel.h"
-#include "decoding/DecoderClient.h"
+#include "bench/BenchWindow.h"
 #include "app/TovaselApplication.h"
 #include "bench/ResidentMemory.h"
 #include "platform/graphics/Bitmap.h"
 #include "app/ImageControl.h"
 
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -32,11 +30,8 @@ int FilledCells(const TForm_Tovasel& window) {
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   TTovaselApplication application(argc, argv);
-  const QTemporaryDir scratch;
-  const std::string folder = scratch.path().toStdString();
-  TDecoderClient decoder(TDecoderOptions{.Program = {}, .ScratchFolder = ScratchFolderIn(folder)});
-  TForm_Tovasel window({argv[1]}, TProgramFiles{folder + "/Tovasel.ini", folder}, decoder);
-  window.show();
+  TBenchWindow bench(argv[1]);
+  TForm_Tovasel& window = bench.Window();
 
   QElapsedTimer clock, sinceTick;
   // Showing the strip shrinks the display panel, which draws the shown photo again: that gap is counted
@@ -62,7 +57,7 @@ int main(int argc, char** argv) {
                 static_cast<long long>(longestGap), static_cast<long long>(longestBeforeFirstCell));
     application.quit();
   });
-  QTimer::singleShot(500, [&] {  // after the first picture is on screen
+  bench.ShowThen([&] {  // once the first picture is on screen
     residentBefore = ResidentKilobytes();
     clock.start();
     sinceTick.start();

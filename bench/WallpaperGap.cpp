@@ -5,7 +5,7 @@
 // before. Usage: tovasel_wallpaper_gap PICTURE command|inline
 
 #include "app/Form_Tovasel.h"
-#include "decoding/DecoderClient.h"
+#include "bench/BenchWindow.h"
 #include "app/ImageControl.h"
 #include "app/TovaselApplication.h"
 #include "platform/desktop/MessageBox.h"
@@ -14,13 +14,11 @@
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -39,12 +37,8 @@ int main(int argc, char** argv) {
   if (argc < 3 || (std::strcmp(argv[2], "command") != 0 && std::strcmp(argv[2], "inline") != 0)) return 2;
   const bool inlineWork = std::strcmp(argv[2], "inline") == 0;
   TTovaselApplication application(argc, argv);
-  const QTemporaryDir scratch;
-  const std::string folder = scratch.path().toStdString();
-  std::ofstream(folder + "/Tovasel.ini") << "[form]\ntop=0\nleft=0\nheight=1080\nwidth=1920\n";
-  TDecoderClient decoder(TDecoderOptions{.Program = {}, .ScratchFolder = ScratchFolderIn(folder)});
-  TForm_Tovasel window({argv[1]}, TProgramFiles{folder + "/Tovasel.ini", folder}, decoder);
-  window.show();
+  TBenchWindow bench(argv[1], kLargeScreenSettings);
+  TForm_Tovasel& window = bench.Window();
 
   QElapsedTimer clock;
   qint64 lastTick = 0, longestGap = 0, messageAt = -1;
@@ -62,7 +56,7 @@ int main(int argc, char** argv) {
     message = text;
     messageAt = clock.nsecsElapsed();
   });
-  QTimer::singleShot(500, [&] {  // after the first picture is on screen
+  bench.ShowThen([&] {  // once the first picture is on screen
     clock.start();
     lastTick = 0;
     ticker.start();

@@ -4,19 +4,17 @@
 // adds to the resident memory. Usage: tovasel_zoom_pan PICTURE
 
 #include "app/Form_Tovasel.h"
-#include "decoding/DecoderClient.h"
+#include "bench/BenchWindow.h"
 #include "app/TovaselApplication.h"
 #include "bench/ResidentMemory.h"
 #include "app/ZoomView.h"
 
 #include <QElapsedTimer>
 #include <QMouseEvent>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -51,14 +49,10 @@ void Pan(TZoomView* view, const char* label) {
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
   TTovaselApplication application(argc, argv);
-  const QTemporaryDir scratch;
-  const std::string folder = scratch.path().toStdString();
   // A window of a large screen's size: the view paints what it shows, so its size is the cost.
-  std::ofstream(folder + "/Tovasel.ini") << "[form]\ntop=0\nleft=0\nheight=1080\nwidth=1920\n";
-  TDecoderClient decoder(TDecoderOptions{.Program = {}, .ScratchFolder = ScratchFolderIn(folder)});
-  TForm_Tovasel window({argv[1]}, TProgramFiles{folder + "/Tovasel.ini", folder}, decoder);
-  window.show();
-  QTimer::singleShot(500, [&] {  // after the first picture is on screen
+  TBenchWindow bench(argv[1], kLargeScreenSettings);
+  TForm_Tovasel& window = bench.Window();
+  bench.ShowThen([&] {  // once the first picture is on screen
     const long before = ResidentKilobytes();
     window.ZoomActualPixels();
     Pan(window.ZoomView, "one picture pixel a screen pixel");
