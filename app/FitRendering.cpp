@@ -8,7 +8,7 @@
 
 void TForm_Tovasel::myGazoRedraw(TImage& imag1, TImage& imag2) {
   TBitmap& source = imag1.Picture.Bitmap();
-  const QSize fitted = FitSize(source.Width(), source.Height(), pnlGamen->width(), pnlGamen->height());
+  const QSize fitted = PanelFitSize(QSize(source.Width(), source.Height()));
   imag2.move(0, 0);
   imag2.resize(fitted);
   TBitmap& target = imag2.Picture.Bitmap();
@@ -19,9 +19,16 @@ void TForm_Tovasel::myGazoRedraw(TImage& imag1, TImage& imag2) {
   if (!fitted.isEmpty() && !source.Empty()) {
     TCanvas& canvas = target.Canvas();
     canvas.SetStretchBltMode(HALFTONE);
-    canvas.StretchImage(Rect(0, 0, fitted.width(), fitted.height()), source.Image(), source.Image().rect());
+    // A fit drawn ahead is what the stretch would draw: it is drawn 1:1.
+    const QImage ahead = FFitsAhead.Find(source.Image(), fitted);
+    const QImage& drawn = ahead.isNull() ? source.Image() : ahead;
+    canvas.StretchImage(Rect(0, 0, fitted.width(), fitted.height()), drawn, drawn.rect());
   }
   imag2.update();
+}
+
+QSize TForm_Tovasel::PanelFitSize(QSize Picture) const {
+  return FitSize(Picture.width(), Picture.height(), pnlGamen->width(), pnlGamen->height());
 }
 
 void TForm_Tovasel::Panel1Resize() {

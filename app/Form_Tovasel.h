@@ -4,6 +4,7 @@
 // them to the viewer's model (Model), and draws what the model says. The members of each concern
 // (opening, navigation, rendering, settings ...) are defined in that concern's own file.
 
+#include "app/FitsAhead.h"
 #include "decoding/DecodedPicture.h"
 #include "platform/desktop/UserFolders.h"
 #include "viewer/PicturesAhead.h"
@@ -155,6 +156,7 @@ public:
   bool PicturePending() const { return FAwaitedKey.has_value(); }
   // Whether entries around the shown one are still being decoded ahead.
   bool DecodingAhead() const { return !FAheadRequests.empty(); }
+  const TFitsAhead& FitsAhead() const { return FFitsAhead; }
   // Empties the holder and the screen; the size label reads "0 x 0".
   void ShowNoPicture(TImage& Holder, TImage& Shown);
   void ListBox1Click();
@@ -217,6 +219,8 @@ public:
 
   // Fit-to-window rendering.
   void myGazoRedraw(TImage& imag1, TImage& imag2);
+  // The size a picture of that size is fitted to in the display panel.
+  QSize PanelFitSize(QSize Picture) const;
   void Panel1Resize();
   void pnlGamenResize();
 
@@ -304,6 +308,8 @@ private:
   std::set<std::string> FNotHeld;
   std::optional<std::string> FAwaitedKey;
   std::function<void(TDecodedPicture&)> FAwaitedShown;
+  // The pictures held ahead fitted to the panel while the user looks, so that a step only paints.
+  TFitsAhead FFitsAhead;
   int FStepDirection = 1;
   TDecodeId FThumbRequest = 0;
   QRect WindowedFrame;          // the frame and the inside before fullscreen, kept as the window's place

@@ -64,7 +64,10 @@ void TForm_Tovasel::AheadAnswered(const std::string& Key, TDecodedPicture& Pictu
   const bool held = Picture.Outcome == TDecodeOutcome::Decoded &&
                     FAhead.Put(Key, Picture, static_cast<uint64_t>(Picture.Image.sizeInBytes()));
   if (!held) FNotHeld.insert(Key);
-  if (FAwaitedKey != Key) return;
+  if (FAwaitedKey != Key) {
+    if (held) FFitsAhead.Prepare(Picture.Image, PanelFitSize(Picture.Image.size()));
+    return;
+  }
   const auto shown = std::move(FAwaitedShown);
   FAwaitedKey.reset();
   FAwaitedShown = nullptr;
@@ -99,5 +102,6 @@ void TForm_Tovasel::ForgetDecodedEntries() {
   FAwaitedKey.reset();
   FAwaitedShown = nullptr;
   FAhead.Clear();
+  FFitsAhead.Clear();
   FNotHeld.clear();
 }

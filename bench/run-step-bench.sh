@@ -2,7 +2,8 @@
 # The next picture in order, by the screen, for two builds of the viewer taking turns: key Right to the
 # next picture on the screen in a folder of 24-megapixel JPEGs and in one of 12-megapixel PNGs, each
 # key pressed once the screen has been still for 400 ms (tovasel_screen_watch), as a user steps after a
-# look at each picture. Each build is a Release tree with -DTOVASEL_BENCH=ON, tovasel_first_paint and
+# look at each picture; qimgv, which decodes the neighbours of the shown picture too, steps beside them
+# (PEERS=0 leaves it out). Each build is a Release tree with -DTOVASEL_BENCH=ON, tovasel_first_paint and
 # tovasel_screen_watch built (with the modules, and the decoding process where the build has one).
 # Usage: bench/run-step-bench.sh BEFORE_BUILD AFTER_BUILD [WORK_DIR] [ROUNDS]
 set -euo pipefail
@@ -22,6 +23,8 @@ for i in 1 2 3 4 5 6; do
   [ -f "$WORK/png/photo$i.png" ] || "$MAGICK" "$WORK/jpeg/photo$i.jpg" -resize '4000x3000!' -type TrueColor "PNG24:$WORK/png/photo$i.png"
 done
 
+BUILDS=(before after)
+[ "${PEERS:-1}" = 0 ] || BUILDS+=(qimgv)
 start_xvfb
 
 echo "== $(load_note)"
@@ -29,10 +32,16 @@ echo "== key Right to the next picture on the screen, 5 steps a run ($ROUNDS rou
 declare -A STEPS=()
 for _ in $(seq "$ROUNDS"); do
   for kind in jpeg png; do
-    for build in before after; do
-      dir=$BEFORE
-      [ "$build" = after ] && dir=$AFTER
-      if ! read -r _ _ _ steps < <(timeout 300 "$dir/bin/tovasel_screen_watch" 6 "$dir/bin/tovasel_first_paint" "$WORK/$kind" 0 2> /dev/null); then
+    for build in "${BUILDS[@]}"; do
+      if [ "$build" = qimgv ]; then
+        first=$(find "$WORK/$kind" -type f | sort | head -1)
+        command=(qimgv "$first")
+      else
+        dir=$BEFORE
+        [ "$build" = after ] && dir=$AFTER
+        command=("$dir/bin/tovasel_first_paint" "$WORK/$kind" 0)
+      fi
+      if ! read -r _ _ _ steps < <(timeout 300 "$AFTER/bin/tovasel_screen_watch" 6 "${command[@]}" 2> /dev/null); then
         echo "$build, $kind: no figure in this round" >&2
         continue
       fi
@@ -43,7 +52,7 @@ done
 median_of() { tr ' ' '\n' <<< "$1" | grep . | sort -g | awk '{ v[NR] = $1 } END { printf "%.0f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 printf '%-8s %-6s %16s   %s\n' build kind "median step ms" "all steps"
 for kind in jpeg png; do
-  for build in before after; do
+  for build in "${BUILDS[@]}"; do
     printf '%-8s %-6s %16s   %s\n' "$build" "$kind" "$(median_of "${STEPS[$build, $kind]}")" "${STEPS[$build, $kind]}"
   done
 done

@@ -55,6 +55,11 @@ void TCanvas::PaintOnSurface(Paint&& paint) {
   if (OnChange) OnChange();
 }
 
+QImage HalftoneStretched(const QImage& Picture, QSize Size) {
+  const bool reduces = Size.width() <= Picture.width() && Size.height() <= Picture.height();
+  return reduces ? AreaAveraged(Picture, Size) : Picture.scaled(Size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 void TCanvas::StretchImage(const TRect& dest, const QImage& image, const QRect& source) {
   if (image.isNull() || dest.Width() == 0 || dest.Height() == 0 || source.isEmpty()) return;
   PaintOnSurface([&](QPainter& painter) {
@@ -68,12 +73,7 @@ void TCanvas::StretchImage(const TRect& dest, const QImage& image, const QRect& 
     }
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     if (FStretchMode == HALFTONE && target.size() != source.size()) {
-      // Reduced by area averaging; enlarged by Qt's smooth (bilinear) scaling, as averaging over
-      // less than a pixel would only repeat the pixels.
-      const QImage part = source == image.rect() ? image : image.copy(source);
-      const bool reduces = target.width() <= part.width() && target.height() <= part.height();
-      painter.drawImage(target.topLeft(), reduces ? AreaAveraged(part, target.size())
-                                                  : part.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+      painter.drawImage(target.topLeft(), HalftoneStretched(source == image.rect() ? image : image.copy(source), target.size()));
     } else {
       painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
       painter.drawImage(target, image, source);

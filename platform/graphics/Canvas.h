@@ -10,6 +10,11 @@
 
 class QPainter;
 
+// What a HALFTONE stretch draws for Picture at Size: the picture reduced by area averaging, or enlarged
+// by smooth (bilinear) scaling, as averaging over less than a pixel would only repeat the pixels. Safe
+// on any thread; a null image when the result cannot be allocated.
+QImage HalftoneStretched(const QImage& Picture, QSize Size);
+
 class TCanvas {
 public:
   TCanvas() = default;

@@ -4,6 +4,7 @@
 #include "ViewerTestSupport.h"
 #include "app/SpeedButton.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Canvas.h"
 #include "viewer/FitSize.h"
 
 TEST_F(ViewerTest, EmptyStartShowsTheDesignedLabels) {
@@ -376,6 +377,40 @@ TEST_F(ViewerTest, AStepToAPictureDecodedAheadShowsAtOnceAndANewListIsDecodedAfr
   Settle();
   EXPECT_EQ(Filmei(), "b.bmp");
   EXPECT_EQ(ShownColor(), QColor(Qt::blue));
+}
+
+TEST_F(ViewerTest, AStepToAPictureHeldAheadPaintsTheFitDrawnAheadAndAResizeDrawsItAfresh) {
+  // Noise, so that any other resampling or a fit of another picture shows in the pixels.
+  for (int i = 1; i <= 3; ++i) {
+    QImage noise(900, 700, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+      for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, static_cast<QRgb>((x * 7919u + y * 104729u) * 2654435761u * i));
+    std::filesystem::create_directories(Path("fits"));
+    ASSERT_TRUE(noise.save(QString::fromStdString(Path("fits/" + std::to_string(i) + ".bmp")), "BMP"));
+  }
+  TForm_Tovasel& w = Start({Path("fits")});
+  const auto shownIsTheStretch = [&w](const char* Why) {
+    const QImage& held = w.Image1->Picture.Bitmap().Image();
+    const QImage& shown = w.Image2->Picture.Bitmap().Image();
+    ASSERT_LT(shown.width(), held.width()) << Why << ": the picture is reduced to the panel";
+    EXPECT_EQ(shown, HalftoneStretched(held, shown.size()).convertToFormat(shown.format())) << Why;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&w] { return !w.DecodingAhead() && !w.FitsAhead().Drawing(); }, 20000));
+  w.ShowNext();
+  EXPECT_FALSE(w.PicturePending());
+  EXPECT_FALSE(w.FitsAhead().Find(w.Image1->Picture.Bitmap().Image(), w.Image2->size()).isNull())
+      << "the step found the fit drawn ahead";
+  shownIsTheStretch("a step to a picture held ahead");
+
+  ASSERT_TRUE(QTest::qWaitFor([&w] { return !w.DecodingAhead() && !w.FitsAhead().Drawing(); }, 20000));
+  w.resize(w.width() + 120, w.height() + 90);
+  QApplication::processEvents();
+  Settle();
+  w.ShowNext();
+  EXPECT_FALSE(w.PicturePending());
+  EXPECT_TRUE(w.FitsAhead().Find(w.Image1->Picture.Bitmap().Image(), w.Image2->size()).isNull())
+      << "no fit was drawn ahead for the new size";
+  shownIsTheStretch("a step after a resize");
 }
 
 TEST_F(ViewerTest, ADamagedZipFileIsReportedByTheDefaultErrorReport) {
