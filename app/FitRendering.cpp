@@ -8,23 +8,27 @@
 
 void TForm_Tovasel::myGazoRedraw(TImage& imag1, TImage& imag2) {
   TBitmap& source = imag1.Picture.Bitmap();
-  const QSize fitted = PanelFitSize(QSize(source.Width(), source.Height()));
-  imag2.move(0, 0);
-  imag2.resize(fitted);
-  TBitmap& target = imag2.Picture.Bitmap();
+  DrawFitted(source.Empty() ? QImage() : source.Image(), imag2);
+}
+
+void TForm_Tovasel::DrawFitted(const QImage& Source, TImage& Shown) {
+  const QSize fitted = PanelFitSize(Source.size());
+  Shown.move(0, 0);
+  Shown.resize(fitted);
+  TBitmap& target = Shown.Picture.Bitmap();
   // Transparent pixels stay transparent, so the panel's background shows through them.
-  target.SetPixelFormat(source.Image().hasAlphaChannel() ? pf32bit : pf24bit);
+  target.SetPixelFormat(Source.hasAlphaChannel() ? pf32bit : pf24bit);
   target.SetWidth(fitted.width());
   target.SetHeight(fitted.height());
-  if (!fitted.isEmpty() && !source.Empty()) {
+  if (!fitted.isEmpty()) {
     TCanvas& canvas = target.Canvas();
     canvas.SetStretchBltMode(HALFTONE);
     // A fit drawn ahead is what the stretch would draw: it is drawn 1:1.
-    const QImage ahead = FFitsAhead.Find(source.Image(), fitted);
-    const QImage& drawn = ahead.isNull() ? source.Image() : ahead;
+    const QImage ahead = FFitsAhead.Find(Source, fitted);
+    const QImage& drawn = ahead.isNull() ? Source : ahead;
     canvas.StretchImage(Rect(0, 0, fitted.width(), fitted.height()), drawn, drawn.rect());
   }
-  imag2.update();
+  Shown.update();
 }
 
 QSize TForm_Tovasel::PanelFitSize(QSize Picture) const {

@@ -219,6 +219,8 @@ public:
 
   // Fit-to-window rendering.
   void myGazoRedraw(TImage& imag1, TImage& imag2);
+  // Draws Source fitted to the display panel into Shown.
+  void DrawFitted(const QImage& Source, TImage& Shown);
   // The size a picture of that size is fitted to in the display panel.
   QSize PanelFitSize(QSize Picture) const;
   void Panel1Resize();
@@ -281,7 +283,7 @@ private:
   // superseding the step before. Shown then finishes the step with the picture.
   void ShowEntry(int32_t Index, std::function<void(TDecodedPicture&)> Shown);
   // Asks the decoding process for the list entry at Index, full or reduced.
-  TDecodeId DecodeListEntry(int32_t Index, bool Preview, std::function<void(TDecodedPicture&)> Done);
+  TDecodeId DecodeListEntry(int32_t Index, TDecodeSize Size, std::function<void(TDecodedPicture&)> Done);
   // The shown entry and those worth decoding ahead around it in the direction of the last step, with
   // their list indexes.
   std::vector<std::pair<int32_t, std::string>> EntriesAround(int32_t Shown) const;
@@ -289,6 +291,9 @@ private:
   void HoldOnlyAround(int32_t Shown);
   // After a step: has the entries around the shown one decoded ahead, and lets go of the rest.
   void DecodeAhead();
+  // The preview shown while the awaited entry's picture is decoded.
+  void InterimAnswered(const std::string& Key, TDecodedPicture& Preview);
+  void CancelInterim();
   void AheadAnswered(const std::string& Key, TDecodedPicture& Picture);
   // Drops what was decoded and asked for on behalf of the list shown before.
   void ForgetDecodedEntries();
@@ -308,6 +313,7 @@ private:
   std::set<std::string> FNotHeld;
   std::optional<std::string> FAwaitedKey;
   std::function<void(TDecodedPicture&)> FAwaitedShown;
+  TDecodeId FInterimRequest = 0;
   // The pictures held ahead fitted to the panel while the user looks, so that a step only paints.
   TFitsAhead FFitsAhead;
   int FStepDirection = 1;

@@ -1,16 +1,30 @@
 // The window's requests to the decoding process for full pictures: the shown entry, whose answer
 // finishes a step, and the entries beside it, decoded ahead while the user looks so that a step to
 // one of them shows it at once. The window never waits for an answer: a step shows its picture when
-// the answer arrives, and a newer step supersedes the one still waiting.
+// the answer arrives, and a newer step supersedes the one still waiting. A large file that was not
+// decoded ahead (the first picture, a jump) shows its module's preview meanwhile, where the module
+// gives one fine enough for the panel: the step finishes when the picture itself has come.
 
 #include "app/Form_Tovasel.h"
 #include "decoding/DecoderClient.h"
 
+#include <QLabel>
+
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
 constexpr TAheadRange kAheadRange{.Ahead = 2, .Behind = 1};
+
+// Below this size a file decodes in about the time its preview would take.
+constexpr std::uintmax_t kInterimFileBytes = std::uintmax_t{1} << 20;
+
+bool WorthAnInterim(const std::string& Path) {
+  std::error_code error;
+  const std::uintmax_t bytes = std::filesystem::file_size(Path, error);
+  return !error && bytes >= kInterimFileBytes;
+}
 
 }  // namespace
 
@@ -28,15 +42,16 @@ void TForm_Tovasel::HoldOnlyAround(int32_t Shown) {
   FAhead.KeepOnly(keys);
 }
 
-TDecodeId TForm_Tovasel::DecodeListEntry(int32_t Index, bool Preview, std::function<void(TDecodedPicture&)> Done) {
+TDecodeId TForm_Tovasel::DecodeListEntry(int32_t Index, TDecodeSize Size, std::function<void(TDecodedPicture&)> Done) {
   const std::string entry = Model.List.Entry(Index);
   if (Model.List.hyoujiMode() == THyoujiMode::ZipFile)
-    return FDecoder.DecodeEntry(Model.openFilmei(), entry, Preview, std::move(Done));
-  return FDecoder.Decode(entry, Preview, std::move(Done));
+    return FDecoder.DecodeEntry(Model.openFilmei(), entry, Size, std::move(Done));
+  return FDecoder.Decode(entry, Size, std::move(Done));
 }
 
 void TForm_Tovasel::ShowEntry(int32_t Index, std::function<void(TDecodedPicture&)> Shown) {
   const std::string key = Model.List.Entry(Index);
+  CancelInterim();
   FAwaitedKey.reset();
   FAwaitedShown = nullptr;
   HoldOnlyAround(Index);
@@ -55,8 +70,28 @@ void TForm_Tovasel::ShowEntry(int32_t Index, std::function<void(TDecodedPicture&
   }
   FAwaitedKey = key;
   FAwaitedShown = std::move(Shown);
-  if (FAheadRequests.count(key) == 0)
-    FAheadRequests[key] = DecodeListEntry(Index, false, [this, key](TDecodedPicture& Picture) { AheadAnswered(key, Picture); });
+  if (FAheadRequests.count(key) == 0) {
+    // Asked first, so that it comes first.
+    if (Model.List.hyoujiMode() != THyoujiMode::ZipFile && WorthAnInterim(key))
+      FInterimRequest = FDecoder.Decode(key, TDecodeSize::ModulePreview,
+                                        [this, key](TDecodedPicture& Preview) { InterimAnswered(key, Preview); });
+    FAheadRequests[key] = DecodeListEntry(Index, TDecodeSize::Full, [this, key](TDecodedPicture& Picture) { AheadAnswered(key, Picture); });
+  }
+}
+
+void TForm_Tovasel::InterimAnswered(const std::string& Key, TDecodedPicture& Preview) {
+  FInterimRequest = 0;
+  if (FAwaitedKey != Key || Preview.Outcome != TDecodeOutcome::Decoded) return;
+  // A preview much coarser than the panel would show blurred: the picture itself is waited for.
+  if (Preview.Image.width() * 2 < PanelFitSize(Preview.Image.size()).width()) return;
+  ZoomFit();
+  lblNoPicture->hide();
+  DrawFitted(Preview.Image, *Image2);
+}
+
+void TForm_Tovasel::CancelInterim() {
+  if (FInterimRequest) FDecoder.Cancel(FInterimRequest);
+  FInterimRequest = 0;
 }
 
 void TForm_Tovasel::AheadAnswered(const std::string& Key, TDecodedPicture& Picture) {
@@ -68,6 +103,7 @@ void TForm_Tovasel::AheadAnswered(const std::string& Key, TDecodedPicture& Pictu
     if (held) FFitsAhead.Prepare(Picture.Image, PanelFitSize(Picture.Image.size()));
     return;
   }
+  CancelInterim();
   const auto shown = std::move(FAwaitedShown);
   FAwaitedKey.reset();
   FAwaitedShown = nullptr;
@@ -92,13 +128,14 @@ void TForm_Tovasel::DecodeAhead() {
   for (size_t i = 1; i < entries.size(); ++i) {
     const auto& [index, key] = entries[i];
     if (FAhead.Holds(key) || FAheadRequests.count(key) || FNotHeld.count(key)) continue;
-    FAheadRequests[key] = DecodeListEntry(index, false, [this, key](TDecodedPicture& Picture) { AheadAnswered(key, Picture); });
+    FAheadRequests[key] = DecodeListEntry(index, TDecodeSize::Full, [this, key](TDecodedPicture& Picture) { AheadAnswered(key, Picture); });
   }
 }
 
 void TForm_Tovasel::ForgetDecodedEntries() {
   for (const auto& request : FAheadRequests) FDecoder.Cancel(request.second);
   FAheadRequests.clear();
+  CancelInterim();
   FAwaitedKey.reset();
   FAwaitedShown = nullptr;
   FAhead.Clear();

@@ -146,7 +146,7 @@ bool TForm_Tovasel::ThumLoadCell(int32_t ist, int i, std::function<void()> Loade
   const bool fromArchive = Model.List.hyoujiMode() == THyoujiMode::ZipFile;
   // Cells ask the modules for their reduced decode where they have one. A picture that cannot be
   // decoded leaves its cell empty, without a word.
-  FThumbRequest = DecodeListEntry(index, true, [this, cell, index, fromArchive, Loaded](TDecodedPicture& Picture) {
+  FThumbRequest = DecodeListEntry(index, TDecodeSize::Reduced, [this, cell, index, fromArchive, Loaded](TDecodedPicture& Picture) {
     if (Picture.Outcome == TDecodeOutcome::Decoded) {
       TBitmap decoded;
       TakeDecodedPicture(Picture, decoded);

@@ -10,7 +10,7 @@
 #include "platform/desktop/SingleInstance.h"
 
 #include <iostream>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,23 +19,27 @@ namespace {
 constexpr const char* kMutexName = "MyUniqueAppMutex_Tovasel";
 
 int RunViewer(char* programPath, std::vector<std::string> paths) {
+  const TProgramFiles files = TProgramFiles::OfThisProgram();
+  // The decoding process starts first of all, and loads its modules while the application and the
+  // window are made. Without it the viewer could show nothing: that is said, and the viewer ends.
+  std::optional<TStartedDecoder> started;
+  std::string startError;
+  try {
+    started = TDecoderClient::Start(TDecoderOptions{.Program = {}, .ScratchFolder = ScratchFolderIn(files.DataFolder)});
+  } catch (const std::exception& error) {
+    startError = error.what();
+  }
   // The command line is ours: Qt sees the program's path alone, so no path is taken for one of its
   // options (its settings come from the environment, QT_QPA_PLATFORM and the like).
   int qtArgc = 1;
   char* qtArgv[] = {programPath, nullptr};
   TTovaselApplication application(qtArgc, qtArgv);
-  const TProgramFiles files = TProgramFiles::OfThisProgram();
-  // The decoding process starts first, and loads its modules while the window is built. Without it
-  // the viewer could show nothing: that is said, and the viewer ends.
-  std::unique_ptr<TDecoderClient> decoder;
-  try {
-    decoder = std::make_unique<TDecoderClient>(
-        TDecoderOptions{.Program = {}, .ScratchFolder = ScratchFolderIn(files.DataFolder)});
-  } catch (const std::exception& error) {
-    TTovaselApplication::ShowError(error.what());
+  if (!started) {
+    TTovaselApplication::ShowError(startError);
     return 1;
   }
-  TForm_Tovasel window(std::move(paths), files, *decoder);
+  TDecoderClient decoder(std::move(*started));
+  TForm_Tovasel window(std::move(paths), files, decoder);
   TWindowEndpoint endpoint(
       kWindowClassName, [&window] { window.close(); },
       [&window] {

@@ -51,7 +51,7 @@ void ThroughTheProcess(TDecoderClient& client, const std::string& path) {
   QEventLoop loop;
   TBitmap holder;
   bool decoded = false;
-  client.Decode(path, false, [&](TDecodedPicture& picture) {
+  client.Decode(path, TDecodeSize::Full, [&](TDecodedPicture& picture) {
     decoded = picture.Outcome == TDecodeOutcome::Decoded;
     if (decoded) TakeDecodedPicture(picture, holder);
     loop.quit();

@@ -65,7 +65,7 @@ std::vector<uint8_t> EncodeRequest(const TDecodeRequest& Request) {
   TWriter writer(TDecodeMessageKind::Request);
   writer.Put(Request.Id);
   writer.Put(static_cast<uint8_t>(Request.FromArchive));
-  writer.Put(static_cast<uint8_t>(Request.Preview));
+  writer.Put(static_cast<uint8_t>(Request.Size));
   writer.PutText(Request.Path, kMaxPathBytes);
   writer.PutText(Request.Entry, kMaxPathBytes);
   return writer.Take();
@@ -76,7 +76,9 @@ TDecodeRequest DecodeRequest(const std::vector<uint8_t>& Message) {
   TDecodeRequest request;
   request.Id = reader.Get<TDecodeId>();
   request.FromArchive = reader.Get<uint8_t>() != 0;
-  request.Preview = reader.Get<uint8_t>() != 0;
+  const auto size = reader.Get<uint8_t>();
+  if (size > static_cast<uint8_t>(TDecodeSize::ModulePreview)) throw EDecodeProtocol("an unknown picture size");
+  request.Size = static_cast<TDecodeSize>(size);
   request.Path = reader.GetText(kMaxPathBytes);
   request.Entry = reader.GetText(kMaxPathBytes);
   reader.End();

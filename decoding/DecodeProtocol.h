@@ -23,14 +23,23 @@ constexpr size_t kMaxDecodeMessage = 64 * 1024;
 
 using TDecodeId = uint64_t;
 
+// How much of a picture a request asks for.
+enum class TDecodeSize : uint8_t {
+  Full,
+  // A reduced picture will do: a module's preview, else the full picture (for a thumbnail).
+  Reduced,
+  // A module's own preview or nothing, never a full decode in its place: what the window shows while
+  // the full picture is decoded.
+  ModulePreview,
+};
+
 // A file, or an entry of a ZIP file (Path names the archive then).
 struct TDecodeRequest {
   TDecodeId Id = 0;
   std::string Path;
   std::string Entry;
   bool FromArchive = false;
-  // A reduced picture will do: a module's preview, for a thumbnail.
-  bool Preview = false;
+  TDecodeSize Size = TDecodeSize::Full;
 };
 
 // Sandbox rules that hold in a decoding process (TDecoderReady::SandboxRules).

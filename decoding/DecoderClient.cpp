@@ -23,14 +23,22 @@ TDecodedPicture Undecodable(TDecodeId Id, const std::string& Message) {
 
 }  // namespace
 
-TDecoderClient::TDecoderClient(TDecoderOptions Options, QObject* Parent) : QObject(Parent), FOptions(std::move(Options)) {
-  if (FOptions.Program.empty()) FOptions.Program = ExecutableFolder() + "/" + kDecoderProgram;
-  FCallSlotFd = TModuleCallSlot::Create();
+TStartedDecoder TDecoderClient::Start(TDecoderOptions Options) {
+  if (Options.Program.empty()) Options.Program = ExecutableFolder() + "/" + kDecoderProgram;
+  TStartedDecoder started{std::move(Options), TModuleCallSlot::Create(), {}};
+  started.Process = LaunchDecoder(started.Options.Program, {started.Options.ScratchFolder}, started.CallSlotFd.Get());
+  return started;
+}
+
+TDecoderClient::TDecoderClient(TStartedDecoder Started, QObject* Parent)
+    : QObject(Parent), FOptions(std::move(Started.Options)), FCallSlotFd(std::move(Started.CallSlotFd)) {
   FCallSlot = std::make_unique<TModuleCallSlot>(FCallSlotFd.Get());
   FTimeLimit.setSingleShot(true);
   connect(&FTimeLimit, &QTimer::timeout, this, [this] { TimeLimitPassed(); });
-  Launch();
+  Watch(std::move(Started.Process));
 }
+
+TDecoderClient::TDecoderClient(TDecoderOptions Options, QObject* Parent) : TDecoderClient(Start(std::move(Options)), Parent) {}
 
 TDecoderClient::~TDecoderClient() {
   FSocketNotifier.reset();
@@ -43,17 +51,25 @@ TDecoderClient::~TDecoderClient() {
   TExtractedEntry::RemoveLeftovers(FOptions.ScratchFolder);
 }
 
-void TDecoderClient::Launch() {
+std::vector<std::string> TDecoderClient::ProcessArguments() const {
   std::vector<std::string> arguments{FOptions.ScratchFolder};
   for (const std::string& module : FSkipped) {
     arguments.push_back("--skip");
     arguments.push_back(module);
   }
+  return arguments;
+}
+
+void TDecoderClient::Launch() {
   FCallSlot->Clear();
+  Watch(LaunchDecoder(FOptions.Program, ProcessArguments(), FCallSlotFd.Get()));
+}
+
+void TDecoderClient::Watch(TLaunchedDecoder Process) {
   FReady = false;
   FCutOff = false;
   FSandboxRules = 0;
-  FProcess = LaunchDecoder(FOptions.Program, arguments, FCallSlotFd.Get());
+  FProcess = std::move(Process);
   FSocketNotifier = std::make_unique<QSocketNotifier>(FProcess.Socket.Get(), QSocketNotifier::Read);
   connect(FSocketNotifier.get(), &QSocketNotifier::activated, this, [this] { Readable(); });
   FEndNotifier = std::make_unique<QSocketNotifier>(FProcess.Ended.Get(), QSocketNotifier::Read);
@@ -62,19 +78,19 @@ void TDecoderClient::Launch() {
   FTimeLimit.start(FOptions.TimeLimitMs);
 }
 
-TDecodeId TDecoderClient::Decode(const std::string& Path, bool Preview, TDone Done) {
+TDecodeId TDecoderClient::Decode(const std::string& Path, TDecodeSize Size, TDone Done) {
   TDecodeRequest request;
   request.Path = Path;
-  request.Preview = Preview;
+  request.Size = Size;
   return Enqueue(std::move(request), std::move(Done));
 }
 
-TDecodeId TDecoderClient::DecodeEntry(const std::string& Archive, const std::string& Entry, bool Preview, TDone Done) {
+TDecodeId TDecoderClient::DecodeEntry(const std::string& Archive, const std::string& Entry, TDecodeSize Size, TDone Done) {
   TDecodeRequest request;
   request.Path = Archive;
   request.Entry = Entry;
   request.FromArchive = true;
-  request.Preview = Preview;
+  request.Size = Size;
   return Enqueue(std::move(request), std::move(Done));
 }
 

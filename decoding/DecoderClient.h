@@ -43,10 +43,23 @@ struct TDecoderOptions {
   int TimeLimitMs = kDecodeTimeLimitMs;
 };
 
+// A decoding process started before there is an application (and so an event loop) to watch it: the
+// program starts it first of all, so that it loads its modules while the application and the window
+// are made, and a client takes it over then.
+struct TStartedDecoder {
+  TDecoderOptions Options;
+  TUniqueFd CallSlotFd;
+  TLaunchedDecoder Process;
+};
+
 class TDecoderClient : public QObject {
 public:
   using TDone = std::function<void(TDecodedPicture& Picture)>;
 
+  // Raises EDecodeProtocol when the process cannot be started at all. Needs no application.
+  static TStartedDecoder Start(TDecoderOptions Options);
+  // Takes over a process started before.
+  explicit TDecoderClient(TStartedDecoder Started, QObject* Parent = nullptr);
   // Starts the process at once; raises EDecodeProtocol when it cannot be started at all.
   explicit TDecoderClient(TDecoderOptions Options, QObject* Parent = nullptr);
   // Kills the process and clears what it left in the scratch folder.
@@ -54,8 +67,8 @@ public:
   TDecoderClient(const TDecoderClient&) = delete;
   TDecoderClient& operator=(const TDecoderClient&) = delete;
 
-  TDecodeId Decode(const std::string& Path, bool Preview, TDone Done);
-  TDecodeId DecodeEntry(const std::string& Archive, const std::string& Entry, bool Preview, TDone Done);
+  TDecodeId Decode(const std::string& Path, TDecodeSize Size, TDone Done);
+  TDecodeId DecodeEntry(const std::string& Archive, const std::string& Entry, TDecodeSize Size, TDone Done);
   // Done is not called for a cancelled request. Unknown and finished ids are ignored.
   void Cancel(TDecodeId Id);
 
@@ -76,6 +89,8 @@ private:
 
   TDecodeId Enqueue(TDecodeRequest Request, TDone Done);
   void Launch();
+  void Watch(TLaunchedDecoder Process);
+  std::vector<std::string> ProcessArguments() const;
   void SendNext();
   void Readable();
   void Received(const std::vector<uint8_t>& Packet, TUniqueFd Pixels);

@@ -109,9 +109,9 @@ std::vector<const TInSPI*> TInSPIAbleData::CreateLoaderList() const {
   return candidates;
 }
 
-void TInSPIAbleData::Load(bool Preview) {
+void TInSPIAbleData::Load(bool Preview, bool PreviewOnly) {
   const bool macBinary = SPIsInstance && SPIsInstance->MacBinary();
-  const bool preview = Preview || (SPIsInstance && SPIsInstance->GraphicPreview());
+  const bool preview = Preview || PreviewOnly || (SPIsInstance && SPIsInstance->GraphicPreview());
   DoProgress(TProgressStage::psStarting, 0, "Loading Graphic by Susie Plugin");
   try {
     Clear();
@@ -124,7 +124,7 @@ void TInSPIAbleData::Load(bool Preview) {
     for (size_t c = 0; c < candidates.size() && !decoded; ++c) {
       for (int32_t offset : std::span(offsets, macBinary ? 2 : 1)) {
         DoProgress(TProgressStage::psRunning, 1, "Loading by [" + FileNamePart(candidates[c]->FileName()) + "]");
-        LoadBySPI(*candidates[c], head, offset, preview);
+        LoadBySPI(*candidates[c], head, offset, preview, PreviewOnly);
         if (!IsEmpty()) {
           decoded = true;
           break;
@@ -139,13 +139,14 @@ void TInSPIAbleData::Load(bool Preview) {
   DoProgress(TProgressStage::psEnding, 100, "Loaded Graphic by Susie Plugin");
 }
 
-void TInSPIAbleData::LoadBySPI(const TInSPI& ASPI, const uint8_t* Buffer, int32_t Offset, bool Preview) {
+void TInSPIAbleData::LoadBySPI(const TInSPI& ASPI, const uint8_t* Buffer, int32_t Offset, bool Preview,
+                               bool PreviewOnly) {
   if (!IsSupportedBy(ASPI, Buffer + Offset)) return;
   ReadPictureInfo(ASPI, Offset, FPictureInfo, FHasPictureInfo);
   if (Preview) {
     ReadPreview(ASPI, Offset, FBMInfoHandle, FBMBitsHandle);
     RethrowProgressError();
-    if (KeepConsistentBlocks()) return;
+    if (KeepConsistentBlocks() || PreviewOnly) return;
   }
   ReadPicture(ASPI, Offset, FBMInfoHandle, FBMBitsHandle);
   RethrowProgressError();

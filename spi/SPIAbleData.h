@@ -25,7 +25,8 @@ public:
   // Finds a module and decodes. Nothing decoded is no error: the data stays empty. An exception of
   // the progress handler (other than EAbort, which stops the module) ends the load. The modules are
   // asked for their preview first when Preview is set, or when the registry's GraphicPreview is.
-  void Load(bool Preview = false);
+  // With PreviewOnly nothing but a module's preview is taken: no module decodes the whole picture.
+  void Load(bool Preview = false, bool PreviewOnly = false);
   // Releases the decoded blocks and the information text.
   void Clear();
   bool IsEmpty() const { return FBMInfoHandle == 0 || FBMBitsHandle == 0; }
@@ -71,7 +72,7 @@ protected:
 
 private:
   std::vector<const TInSPI*> CreateLoaderList() const;
-  void LoadBySPI(const TInSPI& ASPI, const uint8_t* Buffer, int32_t Offset, bool Preview);
+  void LoadBySPI(const TInSPI& ASPI, const uint8_t* Buffer, int32_t Offset, bool Preview, bool PreviewOnly);
   bool IsSupportedBy(const TInSPI& ASPI, const void* DW) const;
   // Reads the layout of the blocks, or drops them when their header disagrees with their sizes;
   // true when a picture is left.

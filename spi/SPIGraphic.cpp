@@ -30,16 +30,22 @@ void TSPIGraphic::LoadFromFile(const std::string& FileName, const TLoadOptions& 
   LoadData(Options.Preview);
 }
 
+void TSPIGraphic::LoadPreviewFromFile(const std::string& FileName) {
+  ReleaseData();
+  FData = std::make_unique<TInSPIAbleFromFile>(*this, FileName);
+  LoadData(true, true);
+}
+
 void TSPIGraphic::LoadFromStreamWithName(TStream& Stream, const std::string& FileName) {
   ReleaseData();
   FData = std::make_unique<TInSPIAbleFromStream>(*this, Stream, FileName);
   LoadData(false);
 }
 
-void TSPIGraphic::LoadData(bool Preview) {
+void TSPIGraphic::LoadData(bool Preview, bool PreviewOnly) {
   try {
     FData->OnProgress = OnProgress;
-    FData->Load(Preview);
+    FData->Load(Preview, PreviewOnly);
     if (FData->IsEmpty()) throw EInvalidGraphic(kCouldNotDecode);
   } catch (...) {
     ReleaseData();

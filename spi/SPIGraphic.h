@@ -24,6 +24,9 @@ public:
   using TGraphic::LoadFromFile;
   // A module's preview will do when Options ask for one.
   void LoadFromFile(const std::string& FileName, const TLoadOptions& Options) override;
+  // A module's own preview and nothing else: no module decodes the whole picture in its place. Raises
+  // EInvalidGraphic when no module gives a preview of the file.
+  void LoadPreviewFromFile(const std::string& FileName);
   void LoadFromStream(TStream& Stream) override { LoadFromStreamWithName(Stream, ""); }
   virtual void LoadFromStreamWithName(TStream& Stream, const std::string& FileName);
   // A BMP file image of the decoded picture; nothing for an empty graphic.
@@ -64,7 +67,7 @@ private:
   // What the data read from the decoded header when it kept its blocks; all zero while empty.
   TSPIDecodedLayout Layout() const { return FData ? FData->Layout() : TSPIDecodedLayout{}; }
   void ReleaseData();
-  void LoadData(bool Preview);
+  void LoadData(bool Preview, bool PreviewOnly = false);
   // The BMP file image over the decoded blocks, read in place.
   std::unique_ptr<TStream> DIBFileImage() const;
 

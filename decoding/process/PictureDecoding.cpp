@@ -4,6 +4,7 @@
 #include "decoding/ExtractedEntry.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Picture.h"
+#include "spi/SPIGraphic.h"
 
 #include <memory>
 #include <optional>
@@ -49,10 +50,18 @@ TDecodeReply DecodePicture(const TDecodeRequest& Request, const std::string& Scr
     }
   }
   try {
+    const std::string& path = entry ? entry->Path() : Request.Path;
     TPicture picture;
-    picture.LoadFromFile(entry ? entry->Path() : Request.Path, TLoadOptions{.Preview = Request.Preview});
     TBitmap converted;
-    const TBitmap* bitmap = AsBitmap(picture, converted);
+    const TBitmap* bitmap = &converted;
+    if (Request.Size == TDecodeSize::ModulePreview) {
+      TSPIGraphic preview;
+      preview.LoadPreviewFromFile(path);
+      preview.ConvertToBitmap(converted);
+    } else {
+      picture.LoadFromFile(path, TLoadOptions{.Preview = Request.Size == TDecodeSize::Reduced});
+      bitmap = AsBitmap(picture, converted);
+    }
     const QImage& image = bitmap->Image();
     if (image.isNull()) return Failed(Request, TDecodeOutcome::Undecodable, "the picture is empty");
     TDecodeReply reply;

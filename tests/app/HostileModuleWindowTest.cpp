@@ -95,3 +95,26 @@ TEST_F(HostileModuleWindowTest, AModuleThatCrashesAgainAndAgainIsLeftOut) {
 }
 
 }  // namespace
+
+TEST_F(HostileModuleWindowTest, ALargeFileShowsItsModulesPreviewUntilThePictureItselfHasCome) {
+  // The slow module's preview is green and comes at once; its picture is blue and takes 1.5 s.
+  WriteFile("large/1.tvh", "TVSLOW\n" + std::string(std::size_t{1} << 20, ' '));
+  WriteFile("small/1.tvh", "TVSLOW\n");
+  TForm_Tovasel& w = Start();
+  w.Open(w.Model.OpeningOf(Path("large/1.tvh")));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return ShownColor() == QColor(Qt::green); }, 5000));
+  EXPECT_TRUE(w.PicturePending()) << "the preview shows while the picture is decoded";
+  EXPECT_EQ(Filmei(), "1.tvh");
+  Settle();
+  EXPECT_EQ(ShownColor(), QColor(Qt::blue));
+  EXPECT_EQ(Okisa(), "1200 x 800");
+
+  // A small file decodes in about the time of its preview: the picture itself is waited for.
+  w.Open(w.Model.OpeningOf(Path("small/1.tvh")));
+  QTest::qWait(1000);
+  EXPECT_TRUE(w.PicturePending());
+  EXPECT_EQ(ShownColor(), QColor(Qt::blue)) << "no preview, and the earlier picture until this one comes";
+  Settle();
+  EXPECT_EQ(ShownColor(), QColor(Qt::blue));
+  EXPECT_EQ(Okisa(), "1200 x 800");
+}

@@ -79,8 +79,8 @@ TEST_P(DecodedPicturesTest, ComeBackAsTheViewersOwnProcessDecodesThem) {
 
   TDecoderClient client(folder.Options());
   TAnswers answers;
-  if (c.Archive) client.DecodeEntry(folder.Path(c.Archive), c.File, false, answers.Collector());
-  else client.Decode(folder.Path(c.File), false, answers.Collector());
+  if (c.Archive) client.DecodeEntry(folder.Path(c.Archive), c.File, TDecodeSize::Full, answers.Collector());
+  else client.Decode(folder.Path(c.File), TDecodeSize::Full, answers.Collector());
   ASSERT_TRUE(answers.Wait());
   TDecodedPicture& picture = answers.Last();
   ASSERT_EQ(picture.Outcome, TDecodeOutcome::Decoded) << picture.Message;
@@ -166,11 +166,11 @@ TEST(DecodeAnswers, SayWhatWentWrongAndLeaveTheScratchFolderAsItWas) {
     EXPECT_EQ(undecodable.Message, "Susie Plugins could not decode");
 
     TAnswers answers;
-    client.DecodeEntry(folder.Path("pictures.zip"), "missing.png", false, answers.Collector());
+    client.DecodeEntry(folder.Path("pictures.zip"), "missing.png", TDecodeSize::Full, answers.Collector());
     ASSERT_TRUE(answers.Wait());
     EXPECT_EQ(answers.Last().Outcome, TDecodeOutcome::ArchiveError);
     EXPECT_FALSE(answers.Last().Message.empty());
-    client.DecodeEntry(folder.Path("pictures.zip"), "a.png", false, answers.Collector());
+    client.DecodeEntry(folder.Path("pictures.zip"), "a.png", TDecodeSize::Full, answers.Collector());
     ASSERT_TRUE(answers.Wait());
     EXPECT_EQ(answers.Last().Outcome, TDecodeOutcome::Decoded);
     EXPECT_EQ(answers.Last().Image.size(), QSize(8, 8));
@@ -200,9 +200,9 @@ TEST(DecodeAnswers, ComeForTheRequestsStillWantedInTheOrderTheyWereMade) {
   std::vector<int> widths;
   TAnswers last;
   const auto note = [&widths](TDecodedPicture& picture) { widths.push_back(picture.Image.width()); };
-  client.Decode(folder.Path("a.png"), false, note);
-  const TDecodeId superseded = client.Decode(folder.Path("b.png"), false, note);
-  client.Decode(folder.Path("c.png"), false, [&](TDecodedPicture& picture) {
+  client.Decode(folder.Path("a.png"), TDecodeSize::Full, note);
+  const TDecodeId superseded = client.Decode(folder.Path("b.png"), TDecodeSize::Full, note);
+  client.Decode(folder.Path("c.png"), TDecodeSize::Full, [&](TDecodedPicture& picture) {
     note(picture);
     last.Collector()(picture);
   });
@@ -225,3 +225,28 @@ TEST(DecodeAnswers, ReportTheErrorThatStoppedTheModuleSearch) {
 }
 
 }  // namespace
+
+TEST(ModulePreviewTest, IsTheModulesOwnPreviewOrNothingButNeverTheWholePicture) {
+  InProcessModules();
+  TDecoderTestFolder folder(HostileModuleFolder());
+  RunShell("cd '" + folder.Path("") + "' && convert -size 2400x1600 plasma:fractal -quality 90 picture.jpg && "
+           "convert picture.jpg picture.png && convert picture.jpg BMP3:picture.bmp");
+  TPicture inProcess;
+  inProcess.LoadFromFile(folder.Path("picture.jpg"), TLoadOptions{.Preview = true});
+  ASSERT_LT(inProcess.Width(), 2400) << "the JPEG module gives a reduced preview";
+
+  TDecoderClient client(folder.Options());
+  const auto preview = [&](const char* File) {
+    TAnswers answers;
+    client.Decode(folder.Path(File), TDecodeSize::ModulePreview, answers.Collector());
+    EXPECT_TRUE(answers.Wait()) << File;
+    return answers.Last();
+  };
+  TDecodedPicture jpeg = preview("picture.jpg");
+  ASSERT_EQ(jpeg.Outcome, TDecodeOutcome::Decoded) << jpeg.Message;
+  TBitmap holder;
+  TakeDecodedPicture(jpeg, holder);
+  ExpectSamePicture(inProcess.Bitmap(), holder);
+  EXPECT_EQ(preview("picture.png").Outcome, TDecodeOutcome::Undecodable) << "PNG: no preview, and no full decode instead";
+  EXPECT_EQ(preview("picture.bmp").Outcome, TDecodeOutcome::Undecodable) << "BMP: no module gives a preview";
+}

@@ -79,7 +79,7 @@ private:
 // Decodes Path and waits for the answer.
 inline TDecodedPicture DecodeNow(TDecoderClient& Client, const std::string& Path) {
   TAnswers answers;
-  Client.Decode(Path, false, answers.Collector());
+  Client.Decode(Path, TDecodeSize::Full, answers.Collector());
   EXPECT_TRUE(answers.Wait()) << "no answer for " << Path;
   return answers.Count() ? std::move(answers.Last()) : TDecodedPicture{};
 }

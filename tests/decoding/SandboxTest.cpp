@@ -22,7 +22,7 @@ TEST(Sandbox, KeepsAModuleFromTheNetworkProcessesAndFilesOutsideTheScratchFolder
   TDecoderClient client(folder.Options());
   close(inherited);
   TAnswers answers;
-  client.DecodeEntry(folder.Path("probe.zip"), "probe.tvh", false, answers.Collector());
+  client.DecodeEntry(folder.Path("probe.zip"), "probe.tvh", TDecodeSize::Full, answers.Collector());
   ASSERT_TRUE(answers.Wait());
   const TDecodedPicture& probe = answers.Last();
   ASSERT_EQ(probe.Outcome, TDecodeOutcome::Decoded) << probe.Message;

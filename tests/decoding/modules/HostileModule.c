@@ -4,6 +4,8 @@
    crash    "TVCRASH": writes through a null pointer in IsSupported
    hang     "TVHANG": loops for ever in GetPicture
    bomb     "TVBOMB": allocates 256 MB after 256 MB in GetPicture and writes to each, without bound
+   slow     "TVSLOW": gives its preview (GetPreview) at once, a green 1200 x 800 picture, and takes
+            1.5 s for the whole picture (GetPicture), a blue 1200 x 800 one
    stall    loops for ever in GetPluginInfo, so in the loading of the modules (it is built into a
             folder of its own, as it stalls every process that searches its folder)
    probe    "TVPROBE": tries in GetPicture what a sandboxed process must not do, and answers with a
@@ -33,6 +35,8 @@
 #define MODULE_MAGIC "TVBOMB\n"
 #elif defined(VARIANT_PROBE)
 #define MODULE_MAGIC "TVPROBE\n"
+#elif defined(VARIANT_SLOW)
+#define MODULE_MAGIC "TVSLOW\n"
 #elif defined(VARIANT_STALL)
 #define MODULE_MAGIC "TVSTALL\n"
 #else
@@ -121,6 +125,43 @@ static void Probe(const char* fileName, int results[kProbes]) {
 }
 #endif
 
+#if defined(VARIANT_SLOW)
+/* A picture of one colour, bottom-up 24-bit rows. */
+static int32_t SolidPicture(uint8_t blue, uint8_t green, uint8_t red, HLOCAL* hbmInfo, HLOCAL* hbm) {
+  const int32_t width = 1200, height = 800, stride = (width * 3 + 3) / 4 * 4;
+  HLOCAL info = LocalAlloc(LHND, 40);
+  HLOCAL bits = LocalAlloc(LHND, (size_t)stride * height);
+  uint8_t* header = LocalLock(info);
+  uint8_t* rows = LocalLock(bits);
+  if (!header || !rows) return SPI_NO_MEMORY;
+  const int32_t fields[3] = {40, width, height};
+  memcpy(header, fields, sizeof fields);
+  header[12] = 1;   /* planes */
+  header[14] = 24;  /* bit count */
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      uint8_t* pixel = rows + (size_t)y * stride + 3 * x;
+      pixel[0] = blue;
+      pixel[1] = green;
+      pixel[2] = red;
+    }
+  LocalUnlock(info);
+  LocalUnlock(bits);
+  *hbmInfo = info;
+  *hbm = bits;
+  return SPI_SUCCESS;
+}
+
+SPI_EXPORT int32_t GetPreview(const char* buf, int32_t len, uint32_t flag, HLOCAL* hbmInfo, HLOCAL* hbm,
+                              TProgressCallback progress, intptr_t data) {
+  (void)len;
+  (void)progress;
+  (void)data;
+  if ((flag & 7) != SPI_SOURCE_FILE || !MineFile(buf)) return SPI_UNKNOWN_FORMAT;
+  return SolidPicture(0, 0xFF, 0, hbmInfo, hbm);
+}
+#endif
+
 SPI_EXPORT int32_t GetPicture(const char* buf, int32_t len, uint32_t flag, HLOCAL* hbmInfo, HLOCAL* hbm,
                               TProgressCallback progress, intptr_t data) {
   (void)len;
@@ -138,6 +179,9 @@ SPI_EXPORT int32_t GetPicture(const char* buf, int32_t len, uint32_t flag, HLOCA
   }
 #elif defined(VARIANT_PROBE)
   Probe(buf, results);
+#elif defined(VARIANT_SLOW)
+  usleep(1500 * 1000);
+  return SolidPicture(0xFF, 0, 0, hbmInfo, hbm);
 #endif
   const int32_t stride = (kProbes * 3 + 3) / 4 * 4;
   HLOCAL info = LocalAlloc(LHND, 40);
