@@ -88,18 +88,16 @@ watch_turns() {
     shift 2
   done
   local -A windows=() firsts=()
-  local round i on_screen first
+  local round i fields
   for ((round = 0; round < rounds; round++)); do
     for i in "${!names[@]}"; do
+      # "window W first F", or "first F" alone
       if ! read -r -a fields < <(eval "timeout 120 '$WATCH' $window 1 ${commands[$i]}" 2> /dev/null); then
         echo "${names[$i]}: no figure in round $((round + 1))" >&2
         continue
       fi
-      # "window W first F" or "first F"
-      first=${fields[-1]}
-      on_screen=${fields[1]}
-      firsts[$i]+="$first "
-      windows[$i]+="$on_screen "
+      firsts[$i]+="${fields[-1]} "
+      [ -z "$window" ] || windows[$i]+="${fields[1]} "
     done
   done
   if [ -n "$window" ]; then
