@@ -40,7 +40,6 @@ for _ in $(seq "$ROUNDS"); do
     FIRSTS[$build]+="$first "
   done
 done
-median_of() { tr ' ' '\n' <<< "$1" | grep . | sort -g | awk '{ v[NR] = $1 } END { printf "%.0f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 printf '%-8s %12s %16s   %s\n' build "window ms" "first photo ms" "all (window/first)"
 for build in before after; do
   printf '%-8s %12s %16s   %s / %s\n' "$build" "$(median_of "${WINDOWS[$build]}")" "$(median_of "${FIRSTS[$build]}")" \

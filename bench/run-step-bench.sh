@@ -49,7 +49,6 @@ for _ in $(seq "$ROUNDS"); do
     done
   done
 done
-median_of() { tr ' ' '\n' <<< "$1" | grep . | sort -g | awk '{ v[NR] = $1 } END { printf "%.0f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 printf '%-8s %-6s %16s   %s\n' build kind "median step ms" "all steps"
 for kind in jpeg png; do
   for build in "${BUILDS[@]}"; do

@@ -63,7 +63,6 @@ for _ in 1 2 3 4 5; do
     STEPS[$viewer]+="$steps "
   done
 done
-median_of() { tr ' ' '\n' <<< "$1" | grep . | sort -g | awk '{ v[NR] = $1 } END { printf "%.0f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 printf '%-10s %16s %16s   %s\n' viewer "first photo ms" "median step ms" "all steps"
 for viewer in tovasel feh qimgv; do
   printf '%-10s %16s %16s   %s\n' "$viewer" "$(median_of "${FIRSTS[$viewer]}")" "$(median_of "${STEPS[$viewer]}")" "${STEPS[$viewer]}"

@@ -68,3 +68,51 @@ interleave() {
 
 # ratio A B: A / B to two places.
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# median_of "V1 V2 ...": the median of the numbers, rounded to a millisecond.
+median_of() { tr ' ' '\n' <<< "$1" | grep . | sort -g | awk '{ v[NR] = $1 } END { printf "%.0f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# watch_turns ROUNDS [--window] NAME COMMAND [NAME COMMAND ...]: starts every command once a round, in
+# turn, under tovasel_screen_watch ($WATCH) and prints one line for each: the median time from its start
+# to the first photo on the screen (with --window, to the window on the screen before it) and every run's
+# figure. A run that shows no photo within two minutes is said and left out. The medians are also left in
+# MEDIAN[NAME] (and MEDIAN[NAME, window]).
+watch_turns() {
+  local rounds=$1 window=""
+  shift
+  if [ "$1" = --window ]; then window=--window; shift; fi
+  local names=() commands=()
+  while [ $# -ge 2 ]; do
+    names+=("$1")
+    commands+=("$2")
+    shift 2
+  done
+  local -A windows=() firsts=()
+  local round i fields
+  for ((round = 0; round < rounds; round++)); do
+    for i in "${!names[@]}"; do
+      # "window W first F", or "first F" alone
+      if ! read -r -a fields < <(eval "timeout 120 '$WATCH' $window 1 ${commands[$i]}" 2> /dev/null); then
+        echo "${names[$i]}: no figure in round $((round + 1))" >&2
+        continue
+      fi
+      firsts[$i]+="${fields[-1]} "
+      [ -z "$window" ] || windows[$i]+="${fields[1]} "
+    done
+  done
+  if [ -n "$window" ]; then
+    printf '%-30s %10s %16s   %s\n' "" "window ms" "first photo ms" "all runs (window / first photo)"
+  else
+    printf '%-30s %16s   %s\n' "" "first photo ms" "all runs"
+  fi
+  for i in "${!names[@]}"; do
+    MEDIAN[${names[$i]}]=$(median_of "${firsts[$i]:-}")
+    if [ -n "$window" ]; then
+      MEDIAN[${names[$i]}, window]=$(median_of "${windows[$i]:-}")
+      printf '%-30s %10s %16s   %s/ %s\n' "${names[$i]}" "${MEDIAN[${names[$i]}, window]}" "${MEDIAN[${names[$i]}]}" \
+        "${windows[$i]:-}" "${firsts[$i]:-}"
+    else
+      printf '%-30s %16s   %s\n' "${names[$i]}" "${MEDIAN[${names[$i]}]}" "${firsts[$i]:-}"
+    fi
+  done
+}
