@@ -313,7 +313,9 @@ private:
   std::set<std::string> FNotHeld;
   std::optional<std::string> FAwaitedKey;
   std::function<void(TDecodedPicture&)> FAwaitedShown;
+  // The preview asked for while the entry FInterimKey is decoded.
   TDecodeId FInterimRequest = 0;
+  std::string FInterimKey;
   // The pictures held ahead fitted to the panel while the user looks, so that a step only paints.
   TFitsAhead FFitsAhead;
   int FStepDirection = 1;

@@ -51,7 +51,8 @@ TDecodeId TForm_Tovasel::DecodeListEntry(int32_t Index, TDecodeSize Size, std::f
 
 void TForm_Tovasel::ShowEntry(int32_t Index, std::function<void(TDecodedPicture&)> Shown) {
   const std::string key = Model.List.Entry(Index);
-  CancelInterim();
+  // The same entry asked for again keeps its preview coming.
+  if (FInterimKey != key) CancelInterim();
   FAwaitedKey.reset();
   FAwaitedShown = nullptr;
   HoldOnlyAround(Index);
@@ -72,15 +73,18 @@ void TForm_Tovasel::ShowEntry(int32_t Index, std::function<void(TDecodedPicture&
   FAwaitedShown = std::move(Shown);
   if (FAheadRequests.count(key) == 0) {
     // Asked first, so that it comes first.
-    if (Model.List.hyoujiMode() != THyoujiMode::ZipFile && WorthAnInterim(key))
+    if (Model.List.hyoujiMode() != THyoujiMode::ZipFile && WorthAnInterim(key)) {
+      FInterimKey = key;
       FInterimRequest = FDecoder.Decode(key, TDecodeSize::ModulePreview,
                                         [this, key](TDecodedPicture& Preview) { InterimAnswered(key, Preview); });
+    }
     FAheadRequests[key] = DecodeListEntry(Index, TDecodeSize::Full, [this, key](TDecodedPicture& Picture) { AheadAnswered(key, Picture); });
   }
 }
 
 void TForm_Tovasel::InterimAnswered(const std::string& Key, TDecodedPicture& Preview) {
   FInterimRequest = 0;
+  FInterimKey.clear();
   if (FAwaitedKey != Key || Preview.Outcome != TDecodeOutcome::Decoded) return;
   // A preview much coarser than the panel would show blurred: the picture itself is waited for.
   if (Preview.Image.width() * 2 < PanelFitSize(Preview.Image.size()).width()) return;
@@ -92,6 +96,7 @@ void TForm_Tovasel::InterimAnswered(const std::string& Key, TDecodedPicture& Pre
 void TForm_Tovasel::CancelInterim() {
   if (FInterimRequest) FDecoder.Cancel(FInterimRequest);
   FInterimRequest = 0;
+  FInterimKey.clear();
 }
 
 void TForm_Tovasel::AheadAnswered(const std::string& Key, TDecodedPicture& Picture) {

@@ -97,20 +97,21 @@ TEST_F(HostileModuleWindowTest, AModuleThatCrashesAgainAndAgainIsLeftOut) {
 }  // namespace
 
 TEST_F(HostileModuleWindowTest, ALargeFileShowsItsModulesPreviewUntilThePictureItselfHasCome) {
-  // The slow module's preview is green and comes at once; its picture is blue and takes 1.5 s.
-  WriteFile("large/1.tvh", "TVSLOW\n" + std::string(std::size_t{1} << 20, ' '));
-  WriteFile("small/1.tvh", "TVSLOW\n");
-  TForm_Tovasel& w = Start();
-  w.Open(w.Model.OpeningOf(Path("large/1.tvh")));
+  // The slow module's preview is green and takes 0.5 s; its picture is blue and takes 1.5 s more.
+  WriteFile("large/1.jpg", "TVSLOW\n" + std::string(std::size_t{1} << 20, ' '));
+  // The end of the listing asks for the shown entry again: its preview keeps coming.
+  Picture("large/2.bmp");
+  WriteFile("small/1.jpg", "TVSLOW\n");
+  TForm_Tovasel& w = Start({Path("large/1.jpg")}, false);
   ASSERT_TRUE(QTest::qWaitFor([this] { return ShownColor() == QColor(Qt::green); }, 5000));
   EXPECT_TRUE(w.PicturePending()) << "the preview shows while the picture is decoded";
-  EXPECT_EQ(Filmei(), "1.tvh");
+  EXPECT_EQ(Filmei(), "1.jpg");
   Settle();
   EXPECT_EQ(ShownColor(), QColor(Qt::blue));
   EXPECT_EQ(Okisa(), "1200 x 800");
 
   // A small file decodes in about the time of its preview: the picture itself is waited for.
-  w.Open(w.Model.OpeningOf(Path("small/1.tvh")));
+  w.Open(w.Model.OpeningOf(Path("small/1.jpg")));
   QTest::qWait(1000);
   EXPECT_TRUE(w.PicturePending());
   EXPECT_EQ(ShownColor(), QColor(Qt::blue)) << "no preview, and the earlier picture until this one comes";

@@ -93,7 +93,8 @@ protected:
   // Creates and shows the window with these command-line arguments, with a decoding process of its
   // own started first as the program starts it, and waits for the first picture; the window keeps a
   // size of its own so that fitted sizes are the same on every machine.
-  TForm_Tovasel& Start(std::vector<std::string> arguments = {}) {
+  // Settled unless told not to: the listing ended and the first picture shown.
+  TForm_Tovasel& Start(std::vector<std::string> arguments = {}, bool settled = true) {
     if (!std::filesystem::exists(Path("Tovasel.ini")))
       WriteSettings("[form]\ntop=0\nleft=0\nheight=600\nwidth=1000\n");
     Window.reset();  // one window, and one decoding process, at a time
@@ -104,7 +105,7 @@ protected:
     Window->show();
     Window->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(Window.get()));
-    Settle();
+    if (settled) Settle();
     return *Window;
   }
   // Waits until the listing has ended and the shown picture has arrived from the decoding process and

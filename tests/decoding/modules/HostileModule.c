@@ -4,8 +4,8 @@
    crash    "TVCRASH": writes through a null pointer in IsSupported
    hang     "TVHANG": loops for ever in GetPicture
    bomb     "TVBOMB": allocates 256 MB after 256 MB in GetPicture and writes to each, without bound
-   slow     "TVSLOW": gives its preview (GetPreview) at once, a green 1200 x 800 picture, and takes
-            1.5 s for the whole picture (GetPicture), a blue 1200 x 800 one
+   slow     "TVSLOW": takes 0.5 s for its preview (GetPreview), a green 1200 x 800 picture, and 1.5 s
+            for the whole picture (GetPicture), a blue 1200 x 800 one
    stall    loops for ever in GetPluginInfo, so in the loading of the modules (it is built into a
             folder of its own, as it stalls every process that searches its folder)
    probe    "TVPROBE": tries in GetPicture what a sandboxed process must not do, and answers with a
@@ -158,6 +158,7 @@ SPI_EXPORT int32_t GetPreview(const char* buf, int32_t len, uint32_t flag, HLOCA
   (void)progress;
   (void)data;
   if ((flag & 7) != SPI_SOURCE_FILE || !MineFile(buf)) return SPI_UNKNOWN_FORMAT;
+  usleep(500 * 1000);
   return SolidPicture(0, 0xFF, 0, hbmInfo, hbm);
 }
 #endif
