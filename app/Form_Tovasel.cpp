@@ -59,6 +59,7 @@ TForm_Tovasel::TForm_Tovasel(std::vector<std::string> Arguments, TProgramFiles F
     : QMainWindow(Parent),
       Model(TViewerEvents{ShowInformation, [this](const std::string& Text) { setWindowTitle(QString::fromStdString(Text)); }}),
       FDecoder(Decoder), FArguments(std::move(Arguments)), FFiles(std::move(Files)) {
+  AskForStartupPicture();
   setObjectName(kWindowClassName);
   setWindowTitle("Form_Tovasel");
   resize(1009, 724);

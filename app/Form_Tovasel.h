@@ -293,6 +293,11 @@ private:
   void DecodeAhead();
   // The preview shown while the awaited entry's picture is decoded.
   void InterimAnswered(const std::string& Key, TDecodedPicture& Preview);
+  // Asks for a file's picture, and for its module's preview first when the file is large.
+  void AskForFile(const std::string& Path);
+  // A start with an image file asks for its picture before the window is built, so that the decoding
+  // process takes it up as soon as its modules are loaded; the first opening keeps the request.
+  void AskForStartupPicture();
   void CancelInterim();
   void AheadAnswered(const std::string& Key, TDecodedPicture& Picture);
   // Drops what was decoded and asked for on behalf of the list shown before.

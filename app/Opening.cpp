@@ -18,7 +18,8 @@
 #include <algorithm>
 
 void TForm_Tovasel::ShowList() {
-  ForgetDecodedEntries();
+  // Before the first show nothing was decoded but the start's own picture, which is of this list.
+  if (firstShowDone) ForgetDecodedEntries();
   FillListBox();
 }
 

@@ -71,15 +71,26 @@ void TForm_Tovasel::ShowEntry(int32_t Index, std::function<void(TDecodedPicture&
   }
   FAwaitedKey = key;
   FAwaitedShown = std::move(Shown);
-  if (FAheadRequests.count(key) == 0) {
-    // Asked first, so that it comes first.
-    if (Model.List.hyoujiMode() != THyoujiMode::ZipFile && WorthAnInterim(key)) {
-      FInterimKey = key;
-      FInterimRequest = FDecoder.Decode(key, TDecodeSize::ModulePreview,
-                                        [this, key](TDecodedPicture& Preview) { InterimAnswered(key, Preview); });
-    }
+  if (FAheadRequests.count(key) > 0) return;
+  if (Model.List.hyoujiMode() == THyoujiMode::ZipFile)
     FAheadRequests[key] = DecodeListEntry(Index, TDecodeSize::Full, [this, key](TDecodedPicture& Picture) { AheadAnswered(key, Picture); });
+  else
+    AskForFile(key);
+}
+
+void TForm_Tovasel::AskForFile(const std::string& Path) {
+  // The preview is asked for first, so that it comes first.
+  if (WorthAnInterim(Path)) {
+    FInterimKey = Path;
+    FInterimRequest = FDecoder.Decode(Path, TDecodeSize::ModulePreview,
+                                      [this, Path](TDecodedPicture& Preview) { InterimAnswered(Path, Preview); });
   }
+  FAheadRequests[Path] = FDecoder.Decode(Path, TDecodeSize::Full, [this, Path](TDecodedPicture& Picture) { AheadAnswered(Path, Picture); });
+}
+
+void TForm_Tovasel::AskForStartupPicture() {
+  const std::string picture = Model.StartupPicture(FArguments);
+  if (!picture.empty()) AskForFile(picture);
 }
 
 void TForm_Tovasel::InterimAnswered(const std::string& Key, TDecodedPicture& Preview) {

@@ -87,9 +87,13 @@ TListing Listed(THyoujiMode Mode, TWork&& Work) {
 
 }  // namespace
 
-TListing ListOpenedFile(const std::string& FileName, const std::string& GazoMask, const TListingReports& Reports) {
+bool IsArchiveName(const std::string& FileName) {
   const std::string extension = LowerCase(ExtensionPart(FileName));
-  if (extension == ".zip" || extension == ".cbz")
+  return extension == ".zip" || extension == ".cbz";
+}
+
+TListing ListOpenedFile(const std::string& FileName, const std::string& GazoMask, const TListingReports& Reports) {
+  if (IsArchiveName(FileName))
     return Listed(THyoujiMode::ZipFile, [&](TListing& listing) { filMeiFromZip(listing, FileName, Reports); });
   if (Reports.OnFirstKnown) Reports.OnFirstKnown(FileName);
   return Listed(THyoujiMode::ImageFile, [&](TListing& listing) {

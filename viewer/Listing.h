@@ -49,6 +49,9 @@ struct TListing {
 // How many files an image file's folder tree lists at most.
 inline constexpr size_t kFileListLimit = 1000;
 
+// Whether a file opens as an archive: a ".zip" or ".cbz" file (in any case).
+bool IsArchiveName(const std::string& FileName);
+
 // Lists a file: a ".zip" or ".cbz" file's image entries (mode 1), else the file's folder tree with the
 // file as the entry to show (mode 0). GazoMask: the folder scan's ";"-separated masks.
 TListing ListOpenedFile(const std::string& FileName, const std::string& GazoMask, const TListingReports& Reports = {});

@@ -60,6 +60,15 @@ TOpening TViewerModel::StartupOpening(const std::vector<std::string>& Arguments)
   return {};
 }
 
+std::string TViewerModel::StartupPicture(const std::vector<std::string>& Arguments) const {
+  if (Arguments.empty()) return {};
+  std::error_code error;
+  const std::string path = std::filesystem::absolute(Arguments[0], error).lexically_normal().string();
+  if (error || ExtensionPart(path).empty() || IsArchiveName(path) || !std::filesystem::is_regular_file(path, error))
+    return {};
+  return path;
+}
+
 TOpening TViewerModel::OpeningOf(const std::string& Path) {
   FOpenFilmei = Path;
   return {ExtensionPart(Path).empty() ? TOpening::Folder : TOpening::File, Path};
@@ -82,8 +91,7 @@ std::function<TListing(const TListingReports&)> TViewerModel::BeginOpening(const
       return ListOpenedFolder(folder, mask, reports);
     };
   }
-  const std::string extension = LowerCase(ExtensionPart(Opening.Path));
-  List.SetHyoujiMode(extension == ".zip" || extension == ".cbz" ? THyoujiMode::ZipFile : THyoujiMode::ImageFile);
+  List.SetHyoujiMode(IsArchiveName(Opening.Path) ? THyoujiMode::ZipFile : THyoujiMode::ImageFile);
   return [file = Opening.Path, mask = FGazoMask](const TListingReports& reports) {
     return ListOpenedFile(file, mask, reports);
   };

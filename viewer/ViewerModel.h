@@ -68,6 +68,9 @@ public:
   // not there raises EDirectoryNotFoundException "Path not found: <the path as given>" and leaves the
   // remembered one as it was. Raises what asking the file system raises.
   TOpening StartupOpening(const std::vector<std::string>& Arguments);
+  // The picture a start with Arguments shows before anything is listed, as the list will name it: the
+  // command line's image file (not an archive, not a folder). Empty for any other start. Changes nothing.
+  std::string StartupPicture(const std::vector<std::string>& Arguments) const;
   // A path opened by its text alone, as start-up and drops take it: a name with an extension is a file,
   // anything else a folder. It becomes openFilmei.
   TOpening OpeningOf(const std::string& Path);

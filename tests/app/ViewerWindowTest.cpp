@@ -379,6 +379,28 @@ TEST_F(ViewerTest, AStepToAPictureDecodedAheadShowsAtOnceAndANewListIsDecodedAfr
   EXPECT_EQ(ShownColor(), QColor(Qt::blue));
 }
 
+TEST_F(ViewerTest, AStartWithAnImageFileAsksForItsPictureWhileTheWindowIsBuilt) {
+  Picture("start/a.bmp", 30, 20, Qt::red);
+  Picture("start/b.bmp", 40, 20, Qt::blue);
+  WriteSettings("[form]\ntop=0\nleft=0\nheight=600\nwidth=1000\n");
+  const auto build = [this](const std::string& Argument) {
+    Window.reset();
+    Decoder = std::make_unique<TDecoderClient>(
+        TDecoderOptions{.Program = {}, .ScratchFolder = ScratchFolderIn(Files().DataFolder)});
+    Window = std::make_unique<TForm_Tovasel>(std::vector<std::string>{Argument}, Files(), *Decoder);
+  };
+  build(Path("start/../start/b.bmp"));
+  EXPECT_TRUE(Window->DecodingAhead()) << "asked for before the window shows";
+  Window->show();
+  Settle();
+  EXPECT_EQ(Filmei(), "b.bmp");
+  EXPECT_EQ(Okisa(), "40 x 20");
+  EXPECT_EQ(ShownColor(), QColor(Qt::blue));
+
+  build(Path("start"));
+  EXPECT_FALSE(Window->DecodingAhead()) << "a folder's first picture is known only when it is listed";
+}
+
 TEST_F(ViewerTest, AStepToAPictureHeldAheadPaintsTheFitDrawnAheadAndAResizeDrawsItAfresh) {
   // Noise, so that any other resampling or a fit of another picture shows in the pixels.
   for (int i = 1; i <= 3; ++i) {

@@ -35,6 +35,25 @@ TEST_F(StartupTest, TheCommandLineComesFirstAndItsTextDecidesFileOrFolder) {
   EXPECT_TRUE(Events.Messages.empty());
 }
 
+TEST_F(StartupTest, TheStartupPictureIsTheEntryTheListingShowsFirstAndOnlyAnImageFileHasOne) {
+  File("dir/a.jpg");
+  File("dir/b.zip");
+  std::filesystem::create_directories(Path("2024.05"));
+  for (const std::string& given : {Path("dir/a.jpg"), Path("dir/../dir/./a.jpg")}) {
+    SCOPED_TRACE(given);
+    std::string first;
+    TListingReports reports;
+    reports.OnFirstKnown = [&first](const std::string& Entry) { first = Entry; };
+    ListOpenedFile(Model.StartupOpening({given}).Path, "*.jpg", reports);
+    EXPECT_EQ(Model.StartupPicture({given}), first);
+  }
+  for (const std::string& given : {Path("dir"), Path("dir/b.zip"), Path("2024.05"), Path("gone.jpg")}) {
+    SCOPED_TRACE(given);
+    EXPECT_EQ(Model.StartupPicture({given}), "");
+  }
+  EXPECT_EQ(Model.StartupPicture({}), "");
+}
+
 TEST_F(StartupTest, ACommandLinePathThatIsNotThereIsNamedAsGivenAndTheRememberedOneStays) {
   File("dir/a.jpg");
   std::filesystem::create_symlink(Path("gone.jpg"), Path("dangling.jpg"));
