@@ -28,21 +28,7 @@ fi
 start_xvfb
 echo "== $(load_note)"
 echo "== ZIP file of 1000 photos ($(du -h "$ZIP" | cut -f1)): start to the window and to the first photo on the screen ($ROUNDS rounds, taking turns)"
-declare -A WINDOWS=() FIRSTS=()
-for _ in $(seq "$ROUNDS"); do
-  for build in before after; do
-    [ "$build" = before ] && dir=$BEFORE || dir=$AFTER
-    if ! read -r _ window _ first < <(timeout 120 "$WATCH" --window 1 "$dir/bin/Tovasel" "$ZIP" 2> /dev/null); then
-      echo "$build: no figure in this round" >&2
-      continue
-    fi
-    WINDOWS[$build]+="$window "
-    FIRSTS[$build]+="$first "
-  done
-done
-printf '%-8s %12s %16s   %s\n' build "window ms" "first photo ms" "all (window/first)"
-for build in before after; do
-  printf '%-8s %12s %16s   %s / %s\n' "$build" "$(median_of "${WINDOWS[$build]}")" "$(median_of "${FIRSTS[$build]}")" \
-    "${WINDOWS[$build]}" "${FIRSTS[$build]}"
-done
+watch_turns "$ROUNDS" --window \
+  before "'$BEFORE/bin/Tovasel' '$ZIP'" \
+  after "'$AFTER/bin/Tovasel' '$ZIP'"
 echo "== $(load_note)"
