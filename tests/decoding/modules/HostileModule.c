@@ -125,12 +125,12 @@ static void Probe(const char* fileName, int results[kProbes]) {
 }
 #endif
 
-#if defined(VARIANT_SLOW)
-/* A picture of one colour, bottom-up 24-bit rows. */
-static int32_t SolidPicture(uint8_t blue, uint8_t green, uint8_t red, HLOCAL* hbmInfo, HLOCAL* hbm) {
-  const int32_t width = 1200, height = 800, stride = (width * 3 + 3) / 4 * 4;
+/* The answer of a decode: a 24-bit picture, every one of whose rows is Row (Width pixels, blue, green
+   and red bytes each). */
+static int32_t Answer(int32_t width, int32_t height, const uint8_t* row, HLOCAL* hbmInfo, HLOCAL* hbm) {
+  const int32_t stride = (width * 3 + 3) / 4 * 4;
   HLOCAL info = LocalAlloc(LHND, 40);
-  HLOCAL bits = LocalAlloc(LHND, (size_t)stride * height);
+  HLOCAL bits = LocalAlloc(LHND, (size_t)stride * (size_t)height);
   uint8_t* header = LocalLock(info);
   uint8_t* rows = LocalLock(bits);
   if (!header || !rows) return SPI_NO_MEMORY;
@@ -138,18 +138,25 @@ static int32_t SolidPicture(uint8_t blue, uint8_t green, uint8_t red, HLOCAL* hb
   memcpy(header, fields, sizeof fields);
   header[12] = 1;   /* planes */
   header[14] = 24;  /* bit count */
-  for (int32_t y = 0; y < height; ++y)
-    for (int32_t x = 0; x < width; ++x) {
-      uint8_t* pixel = rows + (size_t)y * stride + 3 * x;
-      pixel[0] = blue;
-      pixel[1] = green;
-      pixel[2] = red;
-    }
+  for (int32_t y = 0; y < height; ++y) memcpy(rows + (size_t)y * (size_t)stride, row, (size_t)width * 3);
   LocalUnlock(info);
   LocalUnlock(bits);
   *hbmInfo = info;
   *hbm = bits;
   return SPI_SUCCESS;
+}
+
+#if defined(VARIANT_SLOW)
+/* A 1200 x 800 picture of one colour. */
+static int32_t SolidPicture(uint8_t blue, uint8_t green, uint8_t red, HLOCAL* hbmInfo, HLOCAL* hbm) {
+  enum { kWidth = 1200 };
+  static uint8_t row[kWidth * 3];
+  for (int x = 0; x < kWidth; ++x) {
+    row[3 * x] = blue;
+    row[3 * x + 1] = green;
+    row[3 * x + 2] = red;
+  }
+  return Answer(kWidth, 800, row, hbmInfo, hbm);
 }
 
 SPI_EXPORT int32_t GetPreview(const char* buf, int32_t len, uint32_t flag, HLOCAL* hbmInfo, HLOCAL* hbm,
@@ -184,20 +191,7 @@ SPI_EXPORT int32_t GetPicture(const char* buf, int32_t len, uint32_t flag, HLOCA
   usleep(1500 * 1000);
   return SolidPicture(0xFF, 0, 0, hbmInfo, hbm);
 #endif
-  const int32_t stride = (kProbes * 3 + 3) / 4 * 4;
-  HLOCAL info = LocalAlloc(LHND, 40);
-  HLOCAL bits = LocalAlloc(LHND, (size_t)stride);
-  uint8_t* header = LocalLock(info);
-  uint8_t* row = LocalLock(bits);
-  if (!header || !row) return SPI_NO_MEMORY;
-  const int32_t fields[3] = {40, kProbes, 1};
-  memcpy(header, fields, sizeof fields);
-  header[12] = 1;   /* planes */
-  header[14] = 24;  /* bit count */
+  uint8_t row[kProbes * 3];
   for (int i = 0; i < kProbes; ++i) memset(row + 3 * i, results[i] ? 0xFF : 0, 3);
-  LocalUnlock(info);
-  LocalUnlock(bits);
-  *hbmInfo = info;
-  *hbm = bits;
-  return SPI_SUCCESS;
+  return Answer(kProbes, 1, row, hbmInfo, hbm);
 }
